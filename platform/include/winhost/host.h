@@ -1,0 +1,57 @@
+// The host layer's own services, shared by its libraries and tools (never used by the installer):
+// the machine folder, mapping between Windows and host paths, and UTF-8/UTF-16 conversion.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include "wintypes.h"
+
+namespace winhost {
+
+// ---- the machine folder ----
+struct MachineConfig {
+    std::string architecture = "x64";  // "x64" or "x86"
+    std::string userName = "Player";
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    bool shellPinVerbs = true;  // the shell offers "taskbarpin"/"taskbarunpin" (Windows 7 and 8)
+};
+
+// Absolute host path of the machine folder (WINHOST_ROOT, or a default under the user's data
+// folder), laid out as a Windows system drive on first use. No trailing '/'.
+const std::string& MachineRoot();
+const MachineConfig& Machine();
+bool IsX64Machine();
+// True when the running program is a 32-bit image (it then sees the 32-bit registry view and
+// Program Files (x86) on an x64 machine).
+bool ProcessIs32Bit();
+// Host folder of the machine's run state (mutexes, windows, processes), created on demand.
+std::string RunFolder();
+// Forgets the cached machine folder and settings (tests switch WINHOST_ROOT between cases).
+void ResetMachineForTests();
+
+// ---- paths ----
+// Resolves a Windows path (absolute, drive-relative or relative to the current folder) into its
+// full Windows form and the host path it stands for. Existing components are matched
+// case-insensitively; missing ones keep the given case. Returns ERROR_SUCCESS or the Win32 error
+// (ERROR_INVALID_NAME, ERROR_PATH_NOT_FOUND, ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_DRIVE, ...).
+enum class Wildcards { Refuse, AllowInLast };
+DWORD ResolvePath(std::u16string_view windowsPath, std::string& hostPath, std::u16string* fullPath = nullptr,
+                  Wildcards wildcards = Wildcards::Refuse);
+// The Windows path of a host path: inside a drive folder of the machine it is that drive's path,
+// anything else is under Z:.
+std::u16string WindowsPathFromHost(const std::string& hostPath);
+// Case folding as the file system and the registry compare names.
+char16_t FoldCase(char16_t c);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+
+// ---- text ----
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string AnsiToUtf16(std::string_view text);  // code page 936
+std::string Utf16ToAnsi(std::u16string_view text);  // code page 936, "?" for what it cannot hold
+
+// ---- errors ----
+DWORD ErrorFromErrno(int err);
+
+}  // namespace winhost

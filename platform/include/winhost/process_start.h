@@ -1,0 +1,13 @@
+// Start-up and shut-down of a program on the layer, called by the entry point.
+#pragma once
+
+#include "wintypes.h"
+
+namespace winhost {
+// Sets up the Windows command line (handed over by a parent on the layer, or built from the
+// host's arguments), the argument vector and the process's record in the machine.
+void StartProcess(int argc, char** argv);
+// The command line after the program name, as wWinMain receives it.
+LPWSTR CommandLineTail();
+int StartupShowCommand();
+}  // namespace winhost

@@ -1,0 +1,78 @@
+// Shared pieces of the kernel library: kernel objects behind HANDLEs and waiting on them.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include "win32.h"
+#include "winhost/host.h"
+
+namespace winhost {
+
+// A kernel object. Waitable objects override Wait; the default says the handle is not waitable.
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    // Waits up to `milliseconds` (INFINITE for ever) for the object to be signalled. Returns
+    // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (with the last error set).
+    virtual DWORD Wait(DWORD milliseconds);
+};
+
+// A signal that, once set, stays set (thread and process ends) or, for auto-reset events, is
+// consumed by one waiter.
+class Signal {
+public:
+    explicit Signal(bool manualReset = true, bool initial = false) : manualReset_(manualReset), set_(initial) {}
+    void Set();
+    void Reset();
+    bool IsSet();
+    DWORD Wait(DWORD milliseconds);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool manualReset_;
+    bool set_;
+};
+
+HANDLE AddHandle(std::shared_ptr<KernelObject> object);
+std::shared_ptr<KernelObject> GetHandleObject(HANDLE handle);
+bool RemoveHandle(HANDLE handle);
+
+template <typename T>
+std::shared_ptr<T> GetHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(GetHandleObject(handle));
+}
+
+// Fails the calling API with `code` as its last error; returns the value to hand back.
+template <typename R>
+R Fail(DWORD code, R result) {
+    SetLastError(code);
+    return result;
+}
+
+// Host path of a Windows path given as code page 936 text (the A functions).
+std::u16string FromAnsiArg(LPCSTR text);
+
+// Whether a host file is read-only in the Windows sense (the owner cannot write it).
+bool HostIsReadOnly(const std::string& hostPath);
+// Whether a host file is held open or mapped in a way that forbids deleting it.
+bool HostFileIsBusyForDelete(const std::string& hostPath);
+
+// The full Windows path of `input` (see ResolvePath) without touching the host.
+DWORD FullWindowsPath(std::u16string_view input, std::u16string& full, Wildcards wildcards);
+void ResetCurrentFoldersForTests();
+// The error Windows gives for a missing host path: ERROR_PATH_NOT_FOUND when its folder is
+// missing too, else ERROR_FILE_NOT_FOUND.
+DWORD MissingError(const std::string& hostPath);
+// Whether a host file is the image of a running program or a library this process loaded.
+bool HostFileIsRunningImage(const std::string& hostPath);
+
+void SetCommandLine(const std::u16string& line);
+
+// The command line handed from a parent process on the layer.
+constexpr const char* kCommandLineVariable = "WINHOST_CMDLINE";
+constexpr const char* kShowCommandVariable = "WINHOST_SHOW";
+
+}  // namespace winhost

@@ -1,0 +1,158 @@
+// The machine folder: where it is, its settings (machine.ini) and the Windows drive laid out in
+// it on first use.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include "kernel_internal.h"
+
+extern "C" const int winhost_image_bits __attribute__((weak));
+
+namespace winhost {
+namespace {
+
+std::mutex machineMutex;
+std::string cachedRoot;
+MachineConfig* cachedConfig = nullptr;
+
+void MakeDirs(const std::string& path) {
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (!partial.empty()) mkdir(partial.c_str(), 0755);
+    }
+}
+
+std::string DefaultRoot() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/winhost/machine";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/winhost/machine";
+    return "/tmp/winhost-machine";
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+MachineConfig ReadConfig(const std::string& root) {
+    MachineConfig config;
+    std::ifstream in(root + "/machine.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        if (key == "architecture") {
+            if (value == "x86" || value == "x64") config.architecture = value;
+        } else if (key == "user") {
+            if (!value.empty() && value.find_first_of("\\/:*?\"<>|") == std::string::npos) config.userName = value;
+        } else if (key == "screen") {
+            int w = 0, h = 0;
+            if (std::sscanf(value.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+                config.screenWidth = w;
+                config.screenHeight = h;
+            }
+        } else if (key == "shellPinVerbs") {
+            config.shellPinVerbs = value == "1" || value == "true" || value == "yes";
+        }
+    }
+    return config;
+}
+
+void LayOutDrive(const std::string& root, const MachineConfig& config) {
+    const std::string c = root + "/drive_c/";
+    const std::string user = c + "Users/" + config.userName + "/";
+    const char* folders[] = {"Windows/System32", "Windows/Temp", "Program Files", "ProgramData/Microsoft/Windows/Start Menu/Programs",
+                             "Users/Public/Desktop"};
+    for (const char* f : folders) MakeDirs(c + f);
+    if (config.architecture == "x64") {
+        MakeDirs(c + "Program Files (x86)");
+        MakeDirs(c + "Windows/SysWOW64");
+    }
+    const char* userFolders[] = {"Desktop", "AppData/Local/Temp", "AppData/Roaming/Microsoft/Windows/Start Menu/Programs",
+                                 "AppData/Roaming/Microsoft/Internet Explorer/Quick Launch/User Pinned/TaskBar"};
+    for (const char* f : userFolders) MakeDirs(user + f);
+    MakeDirs(root + "/run");
+}
+
+void WriteDefaultConfig(const std::string& root) {
+    std::string path = root + "/machine.ini";
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return;
+    std::ofstream out(path);
+    out << "; Settings of this simulated Windows machine. A missing key means its default.\n"
+           "[machine]\n"
+           "; x64 or x86\n"
+           "architecture=x64\n"
+           "user=Player\n"
+           "screen=1920x1080\n"
+           "; 1: the shell knows the taskbar pin verbs (Windows 7 and 8); 0: it does not (Windows 10)\n"
+           "shellPinVerbs=1\n";
+}
+
+void EnsureLoaded() {
+    if (cachedConfig) return;
+    const char* env = std::getenv("WINHOST_ROOT");
+    std::string root = env && *env ? env : DefaultRoot();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) root = std::string(cwd) + "/" + root;
+    }
+    bool fresh = access((root + "/drive_c").c_str(), F_OK) != 0;
+    MakeDirs(root);
+    if (fresh) WriteDefaultConfig(root);
+    MachineConfig config = ReadConfig(root);
+    LayOutDrive(root, config);
+    cachedRoot = root;
+    cachedConfig = new MachineConfig(config);
+    // Programs started through the layer find the same machine.
+    setenv("WINHOST_ROOT", root.c_str(), 1);
+}
+
+}  // namespace
+
+const std::string& MachineRoot() {
+    std::lock_guard<std::mutex> lock(machineMutex);
+    EnsureLoaded();
+    return cachedRoot;
+}
+
+const MachineConfig& Machine() {
+    std::lock_guard<std::mutex> lock(machineMutex);
+    EnsureLoaded();
+    return *cachedConfig;
+}
+
+bool IsX64Machine() { return Machine().architecture == "x64"; }
+
+bool ProcessIs32Bit() {
+    int bits = &winhost_image_bits ? winhost_image_bits : 64;
+    return bits == 32;
+}
+
+std::string RunFolder() {
+    std::string folder = MachineRoot() + "/run";
+    MakeDirs(folder);
+    return folder;
+}
+
+void ResetMachineForTests() {
+    {
+        std::lock_guard<std::mutex> lock(machineMutex);
+        delete cachedConfig;
+        cachedConfig = nullptr;
+        cachedRoot.clear();
+    }
+    ResetCurrentFoldersForTests();
+}
+
+}  // namespace winhost

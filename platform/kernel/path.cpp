@@ -1,0 +1,284 @@
+// Windows paths on the host: full-path rules (both separators, drive-relative paths, "." and "..",
+// trailing blanks and dots dropped), the current folder of each drive, and the mapping of a
+// Windows path onto the machine folder with case-insensitive names.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <map>
+#include <vector>
+#include "kernel_internal.h"
+
+namespace winhost {
+namespace {
+
+struct CurrentFolders {
+    std::mutex mutex;
+    bool loaded = false;
+    std::u16string process;                  // e.g. C:\Games, or C:\ for a root
+    std::map<char16_t, std::u16string> drive;  // upper-case letter -> that drive's current folder
+};
+
+CurrentFolders& Current() {
+    static CurrentFolders* folders = new CurrentFolders;
+    return *folders;
+}
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+char16_t UpperDrive(char16_t c) { return c >= u'a' ? char16_t(c - 0x20) : c; }
+
+bool IsInvalidNameChar(char16_t c, bool wildcardsAllowed) {
+    if (c < 0x20) return true;
+    switch (c) {
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|': return true;
+    case u'?':
+    case u'*': return !wildcardsAllowed;
+    default: return false;
+    }
+}
+
+void LoadCurrent(CurrentFolders& cf) {
+    if (cf.loaded) return;
+    cf.loaded = true;
+    char cwd[4096];
+    std::u16string path = getcwd(cwd, sizeof cwd) ? WindowsPathFromHost(cwd) : std::u16string(u"C:\\");
+    if (path.size() > MAX_PATH - 1) path = u"C:\\";
+    cf.process = path;
+    cf.drive[UpperDrive(path[0])] = path;
+}
+
+// The host folder standing for a drive's root, or empty when the machine has no such drive.
+std::string DriveRoot(char16_t letter) {
+    letter = UpperDrive(letter);
+    if (letter == u'Z') return "";
+    std::string root = MachineRoot() + "/drive_" + char(letter - u'A' + 'a');
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "?";
+    return root;
+}
+
+// Finds the entry of `folder` whose name equals `name` ignoring case.
+bool FindNoCase(const std::string& folder, const std::u16string& name, std::string& found) {
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return false;
+    bool ok = false;
+    while (dirent* e = readdir(dir)) {
+        if (EqualsNoCase(Utf8ToUtf16(e->d_name), name)) {
+            found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+}  // namespace
+
+// Builds the full Windows path of `input`, or returns the error Windows gives for it.
+DWORD FullWindowsPath(std::u16string_view input, std::u16string& full, Wildcards wildcards) {
+    if (input.empty()) return ERROR_PATH_NOT_FOUND;
+    std::u16string path(input);
+    for (auto& c : path) {
+        if (c == u'/') c = u'\\';
+    }
+    if (path.rfind(u"\\\\?\\", 0) == 0) path.erase(0, 4);
+    if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return ERROR_BAD_NETPATH;
+
+    std::u16string base;  // "X:" followed by the folders the relative part starts from
+    std::u16string rest;
+    {
+        CurrentFolders& cf = Current();
+        std::lock_guard<std::mutex> lock(cf.mutex);
+        LoadCurrent(cf);
+        if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == u':') {
+            char16_t letter = UpperDrive(path[0]);
+            if (path.size() >= 3 && path[2] == u'\\') {
+                base = std::u16string{letter, u':'};
+                rest = path.substr(3);
+            } else {
+                auto it = cf.drive.find(letter);
+                base = it != cf.drive.end() ? it->second : std::u16string{letter, u':', u'\\'};
+                rest = path.substr(2);
+            }
+        } else if (path[0] == u'\\') {
+            base = cf.process.substr(0, 2);
+            rest = path.substr(1);
+        } else {
+            base = cf.process;
+            rest = path;
+        }
+    }
+
+    std::vector<std::u16string> parts;
+    auto split = [&](const std::u16string& text, bool isInput) -> DWORD {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(u'\\', start);
+            if (end == std::u16string::npos) end = text.size();
+            std::u16string part = text.substr(start, end - start);
+            bool last = isInput && end == text.size();
+            start = end + 1;
+            if (part.empty() || part == u".") continue;
+            if (part == u"..") {
+                if (!parts.empty()) parts.pop_back();
+                continue;
+            }
+            for (char16_t c : part) {
+                if (IsInvalidNameChar(c, last && wildcards == Wildcards::AllowInLast)) return ERROR_INVALID_NAME;
+            }
+            // A name's trailing blanks and dots are not part of it.
+            while (!part.empty() && (part.back() == u' ' || part.back() == u'.')) part.pop_back();
+            if (!part.empty()) parts.push_back(part);
+        }
+        return ERROR_SUCCESS;
+    };
+    std::u16string drive = base.substr(0, 2);
+    if (base.size() > 3) split(base.substr(3), false);
+    if (DWORD err = split(rest, true)) return err;
+
+    full = drive + u"\\";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) full += u'\\';
+        full += parts[i];
+    }
+    if (!parts.empty() && IsSeparator(path.back())) full += u'\\';
+    if (full.size() > MAX_PATH - 1) return ERROR_FILENAME_EXCED_RANGE;
+    return ERROR_SUCCESS;
+}
+
+DWORD ResolvePath(std::u16string_view windowsPath, std::string& hostPath, std::u16string* fullPath, Wildcards wildcards) {
+    std::u16string full;
+    if (DWORD err = FullWindowsPath(windowsPath, full, wildcards)) return err;
+    std::string host = DriveRoot(full[0]);
+    if (host == "?") return ERROR_PATH_NOT_FOUND;
+    bool parentExists = true;
+    size_t start = 3;
+    while (start < full.size()) {
+        size_t end = full.find(u'\\', start);
+        if (end == std::u16string::npos) end = full.size();
+        std::u16string name = full.substr(start, end - start);
+        start = end + 1;
+        std::string utf8 = Utf16ToUtf8(name);
+        std::string candidate = host + "/" + utf8;
+        struct stat st;
+        if (parentExists && lstat(candidate.c_str(), &st) != 0) {
+            std::string real;
+            if (FindNoCase(host, name, real)) {
+                candidate = host + "/" + real;
+            } else {
+                parentExists = false;
+            }
+        }
+        host = candidate;
+    }
+    if (host.empty()) host = "/";
+    hostPath = host;
+    if (fullPath) *fullPath = full;
+    return ERROR_SUCCESS;
+}
+
+std::u16string WindowsPathFromHost(const std::string& hostPath) {
+    std::string path = hostPath;
+    if (path.empty() || path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    }
+    const std::string& root = MachineRoot();
+    std::string prefix = root + "/drive_";
+    if (path.compare(0, prefix.size(), prefix) == 0 && path.size() > prefix.size() && path[prefix.size()] >= 'a' &&
+        path[prefix.size()] <= 'y' && (path.size() == prefix.size() + 1 || path[prefix.size() + 1] == '/')) {
+        std::u16string out{char16_t(path[prefix.size()] - 'a' + u'A'), u':', u'\\'};
+        std::string rest = path.size() > prefix.size() + 2 ? path.substr(prefix.size() + 2) : "";
+        out += Utf8ToUtf16(rest);
+        for (auto& c : out) {
+            if (c == u'/') c = u'\\';
+        }
+        while (out.size() > 3 && out.back() == u'\\') out.pop_back();
+        return out;
+    }
+    std::u16string out = u"Z:" + Utf8ToUtf16(path);
+    for (auto& c : out) {
+        if (c == u'/') c = u'\\';
+    }
+    while (out.size() > 3 && out.back() == u'\\') out.pop_back();
+    return out;
+}
+
+void ResetCurrentFoldersForTests() {
+    CurrentFolders& cf = Current();
+    std::lock_guard<std::mutex> lock(cf.mutex);
+    cf.loaded = false;
+    cf.drive.clear();
+}
+
+}  // namespace winhost
+
+namespace {
+
+DWORD CopyOut(const std::u16string& text, DWORD size, LPWSTR buffer) {
+    if (size < text.size() + 1 || !buffer) return static_cast<DWORD>(text.size() + 1);
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = 0;
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+extern "C" DWORD WINAPI GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* filePart) {
+    if (!name) return winhost::Fail(ERROR_INVALID_PARAMETER, 0u);
+    std::u16string full;
+    if (DWORD err = winhost::FullWindowsPath(name, full, winhost::Wildcards::AllowInLast)) return winhost::Fail(err, 0u);
+    DWORD result = CopyOut(full, size, buffer);
+    if (filePart && result < size) {
+        size_t slash = full.rfind(u'\\');
+        *filePart = (slash == std::u16string::npos || slash + 1 == full.size()) ? nullptr : buffer + slash + 1;
+    }
+    return result;
+}
+
+extern "C" DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+    auto& cf = winhost::Current();
+    std::lock_guard<std::mutex> lock(cf.mutex);
+    winhost::LoadCurrent(cf);
+    return CopyOut(cf.process, size, buffer);
+}
+
+extern "C" DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    WCHAR wide[MAX_PATH];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH, wide);
+    if (n == 0 || n >= MAX_PATH) return n;
+    std::string ansi = winhost::Utf16ToAnsi(std::u16string_view(wide, n));
+    if (size < ansi.size() + 1 || !buffer) return static_cast<DWORD>(ansi.size() + 1);
+    std::copy(ansi.begin(), ansi.end(), buffer);
+    buffer[ansi.size()] = 0;
+    return static_cast<DWORD>(ansi.size());
+}
+
+extern "C" BOOL WINAPI SetCurrentDirectoryW(LPCWSTR name) {
+    if (!name) return winhost::Fail(ERROR_INVALID_PARAMETER, FALSE);
+    std::string host;
+    std::u16string full;
+    if (DWORD err = winhost::ResolvePath(name, host, &full)) return winhost::Fail(err, FALSE);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return winhost::Fail(ERROR_FILE_NOT_FOUND, FALSE);
+    if (!S_ISDIR(st.st_mode)) return winhost::Fail(ERROR_DIRECTORY, FALSE);
+    if (full.size() > 3 && full.back() == u'\\') full.pop_back();
+    auto& cf = winhost::Current();
+    std::lock_guard<std::mutex> lock(cf.mutex);
+    winhost::LoadCurrent(cf);
+    cf.process = full;
+    cf.drive[full[0]] = full;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI SetCurrentDirectoryA(LPCSTR name) {
+    if (!name) return winhost::Fail(ERROR_INVALID_PARAMETER, FALSE);
+    return SetCurrentDirectoryW(winhost::FromAnsiArg(name).c_str());
+}
