@@ -1,0 +1,54 @@
+#include "machine_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "winhost/host.h"
+
+namespace fs = std::filesystem;
+
+void MachineTest::SetUp() {
+    char pattern[] = "/tmp/winhost-test-XXXXXX";
+    char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    root_ = std::string(dir) + "/machine";
+    setenv("WINHOST_ROOT", root_.c_str(), 1);
+    winhost::ResetMachineForTests();
+    fs::create_directories(root_);
+}
+
+void MachineTest::TearDown() {
+    std::error_code ec;
+    // Read-only files are made writable again so the folder can go.
+    for (auto& e : fs::recursive_directory_iterator(root_, ec)) {
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(fs::path(root_).parent_path(), ec);
+    winhost::ResetMachineForTests();
+}
+
+std::string MachineTest::Host(const std::u16string& windowsPath) const {
+    std::string host;
+    winhost::ResolvePath(windowsPath, host);
+    return host;
+}
+
+void MachineTest::WriteMachineIni(const std::string& text) {
+    WriteHostFile(root_ + "/machine.ini", text);
+    winhost::ResetMachineForTests();
+}
+
+std::string MachineTest::ReadHostFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void MachineTest::WriteHostFile(const std::string& hostPath, const std::string& bytes) {
+    fs::create_directories(fs::path(hostPath).parent_path());
+    std::ofstream out(hostPath, std::ios::binary);
+    out << bytes;
+}
