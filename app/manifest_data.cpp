@@ -1,0 +1,76 @@
+// The manifest of this build. Narrow texts are compiled as code page 936 (this file is built
+// with -fexec-charset=CP936); wide ones are UTF-16.
+#include "build_settings.h"
+#include "package_manifest.h"
+
+#ifndef VELKAN_SILENT_BY_DEFAULT
+#define VELKAN_SILENT_BY_DEFAULT 1
+#endif
+
+namespace {
+
+#define DISPLAY_NAME "Kedran专版_Velkan网游加速器"
+
+const char kCleanupList[][kPathSlot] = {
+    "uninstall.exe",        "unins000.exe",       "unins000.dat",      "uninstall.dll",     "uninstall.dat",
+    "UninstallLsp.exe",     "velkan.ini",         "setting.txt",       "firstrun.txt",      "update.txt",
+    "logo.bmp",             "splash.jpg",         "bg.png",            "login.png",         "config/setting.ini",
+    "config/server.xml",    "config/route.xml",   "config/user.dat",   "tmp/update.tmp",    "tmp/download.tmp",
+    "log/velkan.log",       "log/net.log",        "log/update.log",    "/tmp/",             "config/",
+    "data/",                "gamelogo/",          "linkicons/",        "skin/",             "log/",
+    "uninstall.dat",        "/unins000.dat",      "version.txt",
+};
+
+const char kUninstallCommandList[][kPathSlot] = {
+    VELKAN_TAG,
+    "VersionCollect.exe " VELKAN_TAG " uninstall",
+    "uninstallLsp.exe",
+    "RIRaver.exe uninstall_icon",
+    "RIRaver64.exe uninstall_icon",
+};
+
+const char kFirstInstallCommands[][kPathSlot] = {"VersionCollect.exe " VELKAN_TAG "/0 install"};
+const char kReinstallCommands[][kPathSlot] = {"VersionCollect.exe " VELKAN_TAG "/1 install"};
+
+const char kPayloadFileTable[][kPathSlot] = {
+#include "payload_table.inc"
+};
+
+template <size_t N>
+constexpr ManifestTable Table(const char (&entries)[N][kPathSlot]) {
+    return ManifestTable{static_cast<int32_t>(N), entries};
+}
+
+const PackageManifest kManifest = {
+    "{PROGRAMFILES}/velkan_kdrn",
+    "velkan_kdrn",
+    "velkan_kdrn",
+    VELKAN_LICENSE_URL,
+    DISPLAY_NAME,
+    DISPLAY_NAME,
+    VELKAN_TAG "/2 startinstall",
+    VELKAN_TAG "/3 cancelinstall",
+    VELKAN_TAG "/4 quickinstall",
+    true,
+    VELKAN_SILENT_BY_DEFAULT != 0,
+    true,
+    "Uninstall.exe",
+    "Uninstall.exe -s",
+    TEXT(""),
+    TEXT(""),
+    Table(kCleanupList),
+    Table(kUninstallCommandList),
+    Table(kFirstInstallCommands),
+    Table(kReinstallCommands),
+    Table(kPayloadFileTable),
+    false,
+    false,
+    false,
+    {},
+    VELKAN_PUBLISHER,
+    VELKAN_HOME_PAGE,
+};
+
+}  // namespace
+
+const PackageManifest* g_manifest = &kManifest;

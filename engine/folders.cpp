@@ -1,0 +1,63 @@
+#include "folders.h"
+
+#include "install_log.h"
+
+namespace {
+
+bool IsFolder(const WCHAR* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateAtSeparators(const WCHAR* path, WCHAR separator, bool logFailure) {
+    WCHAR folder[MAX_PATH];
+    for (int i = 0; path[i]; ++i) {
+        if (path[i] != separator) continue;
+        if (i >= MAX_PATH) return false;
+        lstrcpynW(folder, path, i + 1);
+        if (IsFolder(folder) || CreateDirectoryW(folder, nullptr)) continue;
+        if (logFailure) LogFolderFailure(folder, static_cast<int>(GetLastError()));
+        return false;
+    }
+    return true;
+}
+
+// Joins a folder prefix and a name into `out`; false when it would not fit.
+bool Join(WCHAR (&out)[MAX_PATH], const WCHAR* prefix, const WCHAR* name) {
+    int a = lstrlenW(prefix), b = lstrlenW(name);
+    if (a + b >= MAX_PATH) return false;
+    lstrcpyW(out, prefix);
+    lstrcpyW(out + a, name);
+    return true;
+}
+
+}  // namespace
+
+bool CreateFolderChain(const WCHAR* path) {
+    if (!path || lstrlenW(path) >= MAX_PATH) return false;
+    if (!CreateAtSeparators(path, u'/', true)) return false;
+    return CreateAtSeparators(path, u'\\', false);
+}
+
+void DeleteFolderTree(const WCHAR* folder) {
+    WCHAR prefix[MAX_PATH], pattern[MAX_PATH];
+    if (!Join(prefix, folder, TEXT("/")) || !Join(pattern, prefix, TEXT("*.*"))) return;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern, &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            WCHAR child[MAX_PATH];
+            if (!Join(child, prefix, data.cFileName)) continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (lstrcmpW(data.cFileName, TEXT(".")) != 0 && lstrcmpW(data.cFileName, TEXT("..")) != 0)
+                    DeleteFolderTree(child);
+            } else {
+                DeleteFileW(child);
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    // The folder cannot go while it is the current folder.
+    SetCurrentDirectoryW(TEXT("C:"));
+    RemoveDirectoryW(folder);
+}

@@ -1,0 +1,79 @@
+// The Add/Remove Programs entry, the product key and the Run value.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "app/install_session.h"
+#include "app/package_manifest.h"
+#include "fixed_text.h"
+#include "registry_writer.h"
+#include "uninstall_record.h"
+
+namespace {
+
+constexpr int kValueSize = 300;
+const WCHAR kUninstallKeyBase[] = TEXT("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+const WCHAR kProductKey[] = TEXT("SOFTWARE\\quorl\\velkan");
+const WCHAR kRunKey[] = TEXT("Software\\Microsoft\\Windows\\CurrentVersion\\Run\\");
+const char kClientProgram[] = "velkan.exe";
+
+// The first word of the quiet uninstall command, and the rest from its first blank on.
+void SplitCommand(const char* command, std::string& program, std::string& rest) {
+    const char* blank = std::strchr(command, ' ');
+    program.assign(command, blank ? static_cast<size_t>(blank - command) : std::strlen(command));
+    rest = blank ? blank : "";
+}
+
+// Writes one value from narrow text; a text that did not fit its buffer is not written at all,
+// so no shortened path ever reaches the registry.
+void WriteNarrow(const WCHAR* key, const WCHAR* name, const char* text, bool fits) {
+    WCHAR wide[kValueSize];
+    if (!fits || !MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kValueSize)) return;
+    WriteRegistryString("HKLM", key, name, wide);
+}
+
+}  // namespace
+
+int MaxInstallPathLength() {
+    std::string program, rest;
+    SplitCommand(g_manifest->quietUninstallCommand, program, rest);
+    size_t longest = std::max({std::strlen("\"\\\"") + std::strlen(g_manifest->uninstallProgram),
+                               std::strlen("\"\\\"") + program.size() + rest.size(),
+                               std::strlen("\"\\\"") + std::strlen(kClientProgram)});
+    return static_cast<int>(kPathBufferSize - 1 - longest);
+}
+
+void WriteUninstallEntry() {
+    const char* path = InstallSession::installPath;
+    WCHAR key[kValueSize];
+    WCHAR displayName[kValueSize];
+    if (!MultiByteToWideChar(CP_ACP, 0, g_manifest->displayName, -1, displayName, kValueSize)) return;
+    if (lstrlenW(kUninstallKeyBase) + lstrlenW(displayName) >= kValueSize) return;
+    lstrcpyW(key, kUninstallKeyBase);
+    lstrcatW(key, displayName);
+
+    std::string program, rest;
+    SplitCommand(g_manifest->quietUninstallCommand, program, rest);
+    char uninstall[kPathBufferSize], quiet[kPathBufferSize], icon[kPathBufferSize], run[kPathBufferSize];
+    bool uninstallFits = FormatFixed(uninstall, sizeof uninstall, "\"%s\\%s\"", path, g_manifest->uninstallProgram);
+    bool quietFits = FormatFixed(quiet, sizeof quiet, "\"%s\\%s\"%s", path, program.c_str(), rest.c_str());
+    bool iconFits = FormatFixed(icon, sizeof icon, "%s\\%s", path, kClientProgram);
+    bool runFits = FormatFixed(run, sizeof run, "\"%s\\%s\"", path, kClientProgram);
+
+    WriteRegistryString("HKLM", key, TEXT("DisplayName"), displayName);
+    WriteNarrow(key, TEXT("InstallLocation"), path, true);
+    WriteNarrow(key, TEXT("UninstallString"), uninstall, uninstallFits);
+    WriteNarrow(key, TEXT("QuietUninstallString"), quiet, quietFits);
+    WriteNarrow(key, TEXT("DisplayIcon"), icon, iconFits);
+
+    WriteNarrow(kProductKey, TEXT("path"), icon, iconFits);
+
+    WCHAR homePage[kValueSize];
+    WriteRegistryString("HKLM", key, TEXT("Publisher"), g_manifest->publisher);
+    if (MultiByteToWideChar(CP_ACP, 0, g_manifest->homePage, -1, homePage, kValueSize)) {
+        WriteRegistryString("HKLM", key, TEXT("URLInfoAbout"), homePage);
+        WriteRegistryString("HKLM", key, TEXT("URLUpdateInfo"), homePage);
+        WriteRegistryString("HKLM", key, TEXT("HelpLink"), homePage);
+    }
+
+    if (InstallSession::autoRun) WriteNarrow(kRunKey, TEXT("velkan"), run, runFits);
+}

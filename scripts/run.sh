@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The main job: builds the installers, runs the shipped one (silent by default) on a fresh
+# simulated Windows machine in ./machine, and shows what the install did.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+
+export WINHOST_ROOT="$PWD/machine"
+rm -rf "$WINHOST_ROOT"
+echo "== Running build/velkan_setup.exe on the machine in $WINHOST_ROOT"
+build/velkan_setup.exe
+code=$?
+echo "== The installer ended with exit code $code"
+
+folder="$WINHOST_ROOT/drive_c/Program Files (x86)/velkan_kdrn"
+[ -d "$folder" ] || folder="$WINHOST_ROOT/drive_c/Program Files/velkan_kdrn"
+echo
+echo "== Install folder: ${folder#$WINHOST_ROOT/}"
+(cd "$folder" && find . -type f -printf '%10s  %P\n' | sort -k2)
+echo "$(find "$folder" -type f | wc -l) files, $(du -sb "$folder" | cut -f1) bytes"
+echo
+echo "== uninstall.dat ($(stat -c %s "$folder/uninstall.dat") bytes)"
+xxd "$folder/uninstall.dat" | grep -v '0000 0000 0000 0000 0000 0000 0000 0000' | iconv -f CP936 -t UTF-8 -c
+echo
+echo "== Registry values written (winhost reg export)"
+build/winhost reg export 'HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node'
+echo
+echo "== C:\\Windows\\install.log (code page 936 shown as UTF-8; every line ends with CR LF)"
+iconv -f CP936 -t UTF-8 "$WINHOST_ROOT/drive_c/Windows/install.log" | sed 's/\r$/  [CR LF]/'
+exit 0
