@@ -1,0 +1,143 @@
+// Pixel surfaces and the pixman views of them that blits read from.
+#include <cstring>
+#include "gdi_internal.h"
+
+namespace winhost::gdi {
+
+std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPerPixel, bool bottomUp) {
+    auto s = std::make_shared<Surface>();
+    s->width = width;
+    s->height = height;
+    s->bitsPerPixel = bitsPerPixel;
+    long stride = ((static_cast<long>(width) * bitsPerPixel + 31) / 32) * 4;
+    size_t bytes = static_cast<size_t>(stride) * (height > 0 ? height : 1);
+    s->storage.reset(new (std::nothrow) unsigned char[bytes]());
+    if (!s->storage) return nullptr;
+    if (bottomUp) {
+        s->top = s->storage.get() + stride * (height - 1);
+        s->pitch = -stride;
+    } else {
+        s->top = s->storage.get();
+        s->pitch = stride;
+    }
+    return s;
+}
+
+pixman_color_t PixmanColor(COLORREF color, BYTE alpha) {
+    auto expand = [](BYTE v) { return static_cast<uint16_t>(v * 257); };
+    // pixman colours are premultiplied.
+    auto scale = [&](BYTE v) { return expand(static_cast<BYTE>((v * alpha + 127) / 255)); };
+    return pixman_color_t{scale(GetRValue(color)), scale(GetGValue(color)), scale(GetBValue(color)), expand(alpha)};
+}
+
+uint32_t ReadPixel(const Surface& s, int x, int y) {
+    const unsigned char* row = s.Row(y);
+    switch (s.bitsPerPixel) {
+        case 32: {
+            uint32_t v;
+            std::memcpy(&v, row + x * 4, 4);
+            return v;
+        }
+        case 24: {
+            const unsigned char* p = row + x * 3;
+            return 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        }
+        case 8: {
+            unsigned index = row[x];
+            return 0xFF000000u | (index < s.colorTable.size() ? s.colorTable[index] : 0);
+        }
+        default: return 0;
+    }
+}
+
+void WritePixel(Surface& s, int x, int y, uint32_t argb) {
+    unsigned char* row = s.Row(y);
+    switch (s.bitsPerPixel) {
+        case 32: std::memcpy(row + x * 4, &argb, 4); break;
+        case 24: {
+            unsigned char* p = row + x * 3;
+            p[0] = argb & 0xFF;
+            p[1] = (argb >> 8) & 0xFF;
+            p[2] = (argb >> 16) & 0xFF;
+            break;
+        }
+        default: break;
+    }
+}
+
+SourceImage::SourceImage(const Surface& s, bool useAlpha) {
+    if (s.bitsPerPixel == 32 || s.bitsPerPixel == 24) {
+        pixman_format_code_t format =
+            s.bitsPerPixel == 24 ? PIXMAN_r8g8b8 : (useAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8);
+        image_ = pixman_image_create_bits(format, s.width, s.height, reinterpret_cast<uint32_t*>(s.top),
+                                          static_cast<int>(s.pitch));
+        return;
+    }
+    // Indexed pixels are expanded once per operation.
+    converted_.reset(new uint32_t[static_cast<size_t>(s.width) * s.height]);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) converted_[static_cast<size_t>(y) * s.width + x] = ReadPixel(s, x, y);
+    image_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height, converted_.get(), s.width * 4);
+}
+
+SourceImage::~SourceImage() {
+    if (image_) pixman_image_unref(image_);
+}
+
+Painter::Painter(DeviceContext& dc) : surface_(dc.Target()), origin_(dc.origin) {
+    if (!surface_ || (surface_->bitsPerPixel != 32 && surface_->bitsPerPixel != 24)) return;
+    pixman_format_code_t format = surface_->bitsPerPixel == 24 ? PIXMAN_r8g8b8 : PIXMAN_a8r8g8b8;
+    image_ = pixman_image_create_bits(format, surface_->width, surface_->height,
+                                      reinterpret_cast<uint32_t*>(surface_->top), static_cast<int>(surface_->pitch));
+    clip_ = Region(RECT{0, 0, surface_->width, surface_->height});
+    if (dc.visible) clip_.Intersect(*dc.visible);
+    if (dc.clip) {
+        Region user = *dc.clip;
+        user.Translate(origin_.x, origin_.y);
+        clip_.Intersect(user);
+    }
+    ApplyClip();
+}
+
+Painter::~Painter() {
+    if (image_) pixman_image_unref(image_);
+}
+
+void Painter::ApplyClip() {
+    if (image_) pixman_image_set_clip_region32(image_, clip_.get());
+}
+
+void Painter::IntersectClip(const RECT& rect) {
+    Region r(RECT{DeviceX(rect.left), DeviceY(rect.top), DeviceX(rect.right), DeviceY(rect.bottom)});
+    clip_.Intersect(r);
+    ApplyClip();
+}
+
+void Painter::Fill(const RECT& rect, COLORREF color) {
+    if (!image_ || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    pixman_color_t c = PixmanColor(color);
+    pixman_box32_t box{DeviceX(rect.left), DeviceY(rect.top), DeviceX(rect.right), DeviceY(rect.bottom)};
+    // fill_boxes ignores the image's clip, so the boxes are clipped here.
+    Region area(RECT{box.x1, box.y1, box.x2, box.y2});
+    area.Intersect(clip_);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(area.get(), &n);
+    if (n > 0) pixman_image_fill_boxes(PIXMAN_OP_SRC, image_, &c, n, boxes);
+}
+
+}  // namespace winhost::gdi
+
+namespace winhost::gdi {
+
+std::shared_ptr<Surface> BlitSource(const DeviceContext& src, const DeviceContext& dest) {
+    auto surface = src.Target();
+    if (!surface || surface != dest.Target()) return surface;
+    auto copy = Surface::Create(surface->width, surface->height, surface->bitsPerPixel, false);
+    if (!copy) return nullptr;
+    size_t rowBytes = static_cast<size_t>(copy->pitch);
+    for (int y = 0; y < surface->height; ++y) std::memcpy(copy->Row(y), surface->Row(y), rowBytes);
+    copy->colorTable = surface->colorTable;
+    return copy;
+}
+
+}  // namespace winhost::gdi

@@ -1,0 +1,48 @@
+// The GDI library's services for the rest of the host layer and its tools (never used by the
+// installer): pixel surfaces that window device contexts draw on, the screen surface, and writing a
+// bitmap out as a PNG file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+#include "wintypes.h"
+
+namespace winhost::gdi {
+
+// Pixels a device context draws on: 8, 24 or 32 bits per pixel, Windows byte order (B, G, R[, A]).
+// `top` is the address of the top row; `pitch` the byte distance from one row to the next below it
+// (negative for bottom-up DIBs). The memory belongs to `storage` unless the creator keeps it.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;
+    unsigned char* top = nullptr;
+    long pitch = 0;
+    std::vector<uint32_t> colorTable;  // 8-bit surfaces: 0x00RRGGBB per index
+    std::unique_ptr<unsigned char[]> storage;
+
+    // A zeroed surface; rows are padded to 4 bytes as DIBs are; bottom-up when asked.
+    static std::shared_ptr<Surface> Create(int width, int height, int bitsPerPixel, bool bottomUp);
+    unsigned char* Row(int y) const { return top + y * pitch; }
+};
+
+// The screen: a surface of the machine's screen size, drawn on through GetDC(NULL).
+std::shared_ptr<Surface> ScreenSurface();
+
+// A device context that draws on `surface` with its origin at `origin` (surface coordinates of the
+// DC's (0,0)) and never outside `visible` (surface coordinates). Released with ReleaseDC or
+// ReleaseSurfaceDC.
+HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const RECT& visible);
+bool ReleaseSurfaceDC(HDC dc);
+
+// The surface a DC draws on (the selected bitmap's for a memory DC), or null.
+std::shared_ptr<Surface> SurfaceOfDC(HDC dc);
+// The surface of a bitmap, or null.
+std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap);
+
+// Writes a surface as an 8-bit RGB PNG (alpha ignored), or RGBA when `withAlpha` (straight alpha
+// expected). Returns false when the file cannot be written.
+bool WritePng(const Surface& surface, const std::string& hostPath, bool withAlpha = false);
+
+}  // namespace winhost::gdi

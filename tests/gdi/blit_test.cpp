@@ -1,0 +1,136 @@
+// BitBlt and StretchBlt pixel by pixel on small bitmaps.
+#include "gdi_fixture.h"
+
+namespace {
+
+// A 2 x 2 source: red, green / blue, white.
+void PaintQuadrants(TestCanvas& c) {
+    c.Set(0, 0, 0xFFFF0000);
+    c.Set(1, 0, 0xFF00FF00);
+    c.Set(0, 1, 0xFF0000FF);
+    c.Set(1, 1, 0xFFFFFFFF);
+}
+
+}  // namespace
+
+TEST(BitBlt, CopiesARectangleToAPoint) {
+    TestCanvas src(2, 2, 32, true);
+    PaintQuadrants(src);
+    TestCanvas dst(4, 4);
+    dst.Fill(0xFF000000);
+    ASSERT_TRUE(BitBlt(dst.dc(), 1, 2, 2, 2, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.Rgb(1, 2), 0xFF0000u);
+    EXPECT_EQ(dst.Rgb(2, 2), 0x00FF00u);
+    EXPECT_EQ(dst.Rgb(1, 3), 0x0000FFu);
+    EXPECT_EQ(dst.Rgb(2, 3), 0xFFFFFFu);
+    EXPECT_EQ(dst.Rgb(0, 0), 0u);
+    EXPECT_EQ(dst.Rgb(3, 3), 0u);
+}
+
+TEST(BitBlt, Copies24BitPixelsInto32BitOnes) {
+    TestCanvas src(3, 1, 24, true);
+    src.Set(2, 0, 0xFF102030);
+    TestCanvas dst(3, 1);
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 3, 1, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.Rgb(2, 0), 0x102030u);
+}
+
+TEST(BitBlt, KeepsTheFourthByteOf32BitPixels) {
+    TestCanvas src(1, 1);
+    src.Set(0, 0, 0x80402010);
+    TestCanvas dst(1, 1);
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.At(0, 0), 0x80402010u);
+}
+
+TEST(BitBlt, ReadsOnlyWhatLiesInsideTheSource) {
+    TestCanvas src(2, 2);
+    PaintQuadrants(src);
+    TestCanvas dst(4, 4);
+    dst.Fill(0xFF123456);
+    // Source (1,1) to (4,4): only the white pixel exists.
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 3, 3, src.dc(), 1, 1, SRCCOPY));
+    EXPECT_EQ(dst.Rgb(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(dst.Rgb(1, 0), 0x123456u);
+    EXPECT_EQ(dst.Rgb(0, 1), 0x123456u);
+}
+
+TEST(BitBlt, OverlappingCopyWithinOneBitmapReadsTheOldPixels) {
+    TestCanvas c(4, 1);
+    for (int x = 0; x < 4; ++x) c.Set(x, 0, 0xFF000000u | x);
+    ASSERT_TRUE(BitBlt(c.dc(), 1, 0, 3, 1, c.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(c.Rgb(0, 0), 0u);
+    EXPECT_EQ(c.Rgb(1, 0), 0u);
+    EXPECT_EQ(c.Rgb(2, 0), 1u);
+    EXPECT_EQ(c.Rgb(3, 0), 2u);
+}
+
+TEST(BitBlt, FillsWithoutASource) {
+    TestCanvas dst(2, 1);
+    dst.Fill(0xFF808080);
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 1, 1, nullptr, 0, 0, BLACKNESS));
+    ASSERT_TRUE(BitBlt(dst.dc(), 1, 0, 1, 1, nullptr, 0, 0, WHITENESS));
+    EXPECT_EQ(dst.Rgb(0, 0), 0u);
+    EXPECT_EQ(dst.Rgb(1, 0), 0xFFFFFFu);
+    EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 1, 1, dst.dc(), 0, 0, SRCPAINT));
+}
+
+TEST(BitBlt, StaysInsideTheClipRegion) {
+    TestCanvas src(4, 4);
+    src.Fill(0xFFFFFFFF);
+    TestCanvas dst(4, 4);
+    dst.Fill(0xFF000000);
+    HRGN clip = CreateRectRgn(1, 1, 3, 3);
+    EXPECT_EQ(SelectClipRgn(dst.dc(), clip), SIMPLEREGION);
+    DeleteObject(clip);  // the DC keeps its own copy
+    ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+            EXPECT_EQ(dst.Rgb(x, y), inside ? 0xFFFFFFu : 0u) << x << "," << y;
+        }
+    RECT box;
+    EXPECT_EQ(GetClipBox(dst.dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 1);
+    EXPECT_EQ(box.right, 3);
+}
+
+TEST(StretchBlt, EnlargesByRepeatingPixels) {
+    TestCanvas src(2, 2);
+    PaintQuadrants(src);
+    TestCanvas dst(4, 4);
+    ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 2, 2, SRCCOPY));
+    const uint32_t expected[4][4] = {{0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00},
+                                     {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00},
+                                     {0x0000FF, 0x0000FF, 0xFFFFFF, 0xFFFFFF},
+                                     {0x0000FF, 0x0000FF, 0xFFFFFF, 0xFFFFFF}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Rgb(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST(StretchBlt, StretchesOneColumnAcrossARow) {
+    // The progress bar's fill: a 1 x 3 column stretched 5 wide.
+    TestCanvas src(1, 3);
+    src.Set(0, 0, 0xFF0A0A0A);
+    src.Set(0, 1, 0xFF0B0B0B);
+    src.Set(0, 2, 0xFF0C0C0C);
+    TestCanvas dst(7, 3);
+    dst.Fill(0xFF000000);
+    ASSERT_TRUE(StretchBlt(dst.dc(), 1, 0, 5, 3, src.dc(), 0, 0, 1, 3, SRCCOPY));
+    for (int x = 1; x < 6; ++x) {
+        EXPECT_EQ(dst.Rgb(x, 0), 0x0A0A0Au);
+        EXPECT_EQ(dst.Rgb(x, 2), 0x0C0C0Cu);
+    }
+    EXPECT_EQ(dst.Rgb(0, 1), 0u);
+    EXPECT_EQ(dst.Rgb(6, 1), 0u);
+}
+
+TEST(StretchBlt, NegativeWidthMirrors) {
+    TestCanvas src(2, 1);
+    src.Set(0, 0, 0xFF000001);
+    src.Set(1, 0, 0xFF000002);
+    TestCanvas dst(2, 1);
+    ASSERT_TRUE(StretchBlt(dst.dc(), 1, 0, -2, 1, src.dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.Rgb(0, 0), 2u);
+    EXPECT_EQ(dst.Rgb(1, 0), 1u);
+}
