@@ -13,6 +13,7 @@
 #include "winhost/wintypes.h"
 #include "winhost/winerror.h"
 #include "winhost/kernel.h"
+#include "winhost/tlhelp32.h"
 #include "winhost/registry.h"
 #include "winhost/crt.h"
 #if __has_include("winhost/shell.h")

@@ -134,10 +134,12 @@ extern "C" DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer) {
 
 // The name is the folder, up to three characters of the prefix, the number in hexadecimal and
 // ".tmp". With `unique` 0 the number is chosen and the file created empty; otherwise the name
-// is only formed.
+// is only formed and `unique` returned. The folder leaves room for the 14 characters of a name
+// (ERROR_BUFFER_OVERFLOW) and must exist when a file is created (ERROR_DIRECTORY).
 extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR out) {
     if (!path || !out) return Fail(ERROR_INVALID_PARAMETER, 0u);
     std::u16string base(path);
+    if (base.size() > MAX_PATH - 14) return Fail(ERROR_BUFFER_OVERFLOW, 0u);
     if (!base.empty() && base.back() != u'\\' && base.back() != u'/') base += u'\\';
     if (prefix) base += std::u16string(prefix).substr(0, 3);
     auto form = [&](UINT number) {
@@ -149,7 +151,13 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT uniqu
         std::u16string name = form(unique);
         if (name.size() > MAX_PATH - 1) return Fail(ERROR_FILENAME_EXCED_RANGE, 0u);
         lstrcpyW(out, name.c_str());
-        return unique & 0xFFFF;
+        return unique;
+    }
+    {
+        std::string host;
+        struct stat st;
+        if (ResolvePath(path, host) != ERROR_SUCCESS || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Fail(ERROR_DIRECTORY, 0u);
     }
     UINT start = (GetTickCount() ^ static_cast<UINT>(getpid() << 4)) & 0xFFFF;
     for (UINT i = 0; i < 0x10000; ++i) {

@@ -71,6 +71,11 @@ bool HostFileIsRunningImage(const std::string& hostPath);
 
 void SetCommandLine(const std::u16string& line);
 
+// The machine's record of a running program (run/processes/<pid>), which process snapshots list.
+// A record is trusted only while /proc/<pid>/exe still is the recorded image.
+void RecordRunningProcess(DWORD pid, DWORD parentPid, const std::string& hostImage);
+void ForgetRunningProcess(DWORD pid);
+
 // The command line handed from a parent process on the layer.
 constexpr const char* kCommandLineVariable = "WINHOST_CMDLINE";
 constexpr const char* kShowCommandVariable = "WINHOST_SHOW";

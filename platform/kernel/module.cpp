@@ -176,11 +176,15 @@ extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE handle, LPSTR buffer, DWORD s
 extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
     if (!name) return MainModuleHandle();
     if (IsKernel32(name)) return reinterpret_cast<HMODULE>(&Kernel32());
+    std::u16string want(name);
+    if (want.find(u'.') == std::u16string::npos) want += u".dll";
+    // The program's own image is a loaded module too, found by its file name or full path.
+    std::u16string self = WindowsPathFromHost(MainModule().hostPath);
+    std::u16string selfFile = self.substr(self.rfind(u'\\') + 1);
+    if (EqualsNoCase(selfFile, want) || EqualsNoCase(selfFile, name) || EqualsNoCase(self, name)) return MainModuleHandle();
     std::lock_guard<std::mutex> lock(moduleMutex);
     for (Module* m : loadedModules) {
         std::u16string file = m->windowsPath.substr(m->windowsPath.rfind(u'\\') + 1);
-        std::u16string want(name);
-        if (want.find(u'.') == std::u16string::npos) want += u".dll";
         if (EqualsNoCase(file, want) || EqualsNoCase(m->windowsPath, want)) return reinterpret_cast<HMODULE>(m);
     }
     return Fail(ERROR_MOD_NOT_FOUND, static_cast<HMODULE>(nullptr));

@@ -30,6 +30,9 @@ public:
     int pidfd = -1;      // for a process opened by id
     Signal ended;
     std::atomic<DWORD> exitCode{STILL_ACTIVE};
+    // Set before TerminateProcess kills the process, so whoever sees it ended reads this code.
+    std::atomic<bool> terminated{false};
+    std::atomic<DWORD> terminateCode{0};
     ~ProcessObject() override {
         if (pidfd >= 0) close(pidfd);
     }
@@ -39,6 +42,14 @@ public:
         int r = poll(&p, 1, ms == INFINITE ? -1 : static_cast<int>(ms));
         if (r < 0) return Fail(ErrorFromErrno(errno), WAIT_FAILED);
         return r == 0 ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+    }
+    // The exit code of a process opened by id is not the host's to give (it is not our child):
+    // it is the terminate code when this process ended it, else 0.
+    DWORD ExitCode() {
+        if (child || pidfd < 0) return exitCode;
+        pollfd p{pidfd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return STILL_ACTIVE;
+        return terminated ? terminateCode.load() : 0u;
     }
 };
 
@@ -115,13 +126,20 @@ bool LooksRunnable(const std::string& host) {
     return (n == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) || (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
+// The module named by lpApplicationName: taken relative to the current folder, never searched
+// for and never given a default extension.
+bool FindNamedProgram(const std::u16string& name, std::u16string& found, std::string& host) {
+    if (FullWindowsPath(name, found, Wildcards::Refuse) != ERROR_SUCCESS) return false;
+    return IsProgramFile(found, host);
+}
+
 BOOL StartProcess(LPCWSTR application, LPCWSTR commandLine, LPCWSTR currentDirectory, LPSTARTUPINFOW startup,
                   LPPROCESS_INFORMATION info) {
     std::u16string line = commandLine ? commandLine : u"";
     std::u16string program, host16;
     std::string host;
     if (application) {
-        if (!FindProgram(application, program, host)) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+        if (!FindNamedProgram(application, program, host)) return Fail(MissingError(host), FALSE);
         if (line.empty()) line = u"\"" + program + u"\"";
     } else {
         size_t end = 0;
@@ -198,9 +216,14 @@ BOOL StartProcess(LPCWSTR application, LPCWSTR commandLine, LPCWSTR currentDirec
         int status = 0;
         while (waitpid(process->pid, &status, 0) < 0 && errno == EINTR) {
         }
-        process->exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status)) : 1u;
+        if (WIFEXITED(status)) {
+            process->exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+        } else {
+            process->exitCode = process->terminated ? process->terminateCode.load() : 1u;
+        }
         process->ended.Set();
     }).detach();
+    RecordRunningProcess(static_cast<DWORD>(pid), GetCurrentProcessId(), host);
     if (info) {
         info->hProcess = AddHandle(process);
         info->hThread = AddHandle(process);
@@ -269,23 +292,28 @@ extern "C" HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD processId) {
 }
 
 extern "C" BOOL WINAPI TerminateProcess(HANDLE handle, UINT exitCode) {
+    if (handle == GetCurrentProcess()) ExitProcess(exitCode);
     auto process = GetHandleAs<ProcessObject>(handle);
     if (!process) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (process->ended.IsSet()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (process->ended.IsSet() || process->ExitCode() != STILL_ACTIVE) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    process->terminateCode = exitCode;
+    process->terminated = true;
     if (process->pidfd >= 0 ? syscall(SYS_pidfd_send_signal, process->pidfd, SIGKILL, nullptr, 0) != 0
                             : kill(process->pid, SIGKILL) != 0)
         return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (process->child) {
-        process->ended.Wait(INFINITE);
-        process->exitCode = exitCode;
-    }
+    if (process->child) process->ended.Wait(INFINITE);
     return TRUE;
 }
 
 extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE handle, LPDWORD code) {
+    if (!code) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (handle == GetCurrentProcess()) {
+        *code = STILL_ACTIVE;
+        return TRUE;
+    }
     auto process = GetHandleAs<ProcessObject>(handle);
-    if (!process || !code) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    *code = process->exitCode;
+    if (!process) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    *code = process->ExitCode();
     return TRUE;
 }
 
@@ -297,6 +325,7 @@ extern "C" HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDL
 extern "C" void WINAPI ExitProcess(UINT code) {
     // Other threads end with the process; nothing of theirs runs on after this point.
     std::fflush(nullptr);
+    ForgetRunningProcess(GetCurrentProcessId());
     _exit(static_cast<int>(code & 0xFF));
 }
 

@@ -1,5 +1,7 @@
 // Process start-up on the layer: the Windows command line (handed over by a parent on the layer,
-// or built from the host's arguments with Windows quoting) and the argument vector.
+// or built from the host's arguments with Windows quoting), the argument vector and the
+// program's record among the machine's running processes.
+#include <unistd.h>
 #include <cstdlib>
 #include "kernel_internal.h"
 #include "winhost/process_start.h"
@@ -45,6 +47,8 @@ void StartProcess(int argc, char** argv) {
     }
     SetCommandLine(line);
     __wargv = CommandLineToArgvW(GetCommandLineW(), &__argc);
+    // Listed in the machine's process snapshots from now on.
+    RecordRunningProcess(static_cast<DWORD>(getpid()), static_cast<DWORD>(getppid()), "/proc/self/exe");
 }
 
 LPWSTR CommandLineTail() {

@@ -1,0 +1,146 @@
+// .reg export of the store, through the library and through `winhost reg export`.
+#include <sys/wait.h>
+#include <cstdio>
+#include <string>
+#include "machine_fixture.h"
+#include "registry_test_util.h"
+#include "winhost/host.h"
+#include "winhost/registry_export.h"
+
+namespace {
+
+class RegistryExport : public MachineTest {
+protected:
+    struct ToolRun {
+        int exitCode = -1;
+        std::string out, err;
+    };
+    // Runs the winhost tool on this machine folder.
+    ToolRun RunTool(const std::string& args);
+};
+
+struct Line {
+    const char16_t* name;
+    DWORD type;
+    std::string bytes;
+    const char* expected;
+};
+
+const Line kLines[] = {
+    {u"", REG_SZ, Utf16Bytes(u"Velkan Setup"), "@=\"Velkan Setup\""},
+    {u"Path", REG_SZ, Utf16Bytes(u"C:\\Program Files (x86)\\Velkan"), "\"Path\"=\"C:\\\\Program Files (x86)\\\\Velkan\""},
+    {u"Quote", REG_SZ, Utf16Bytes(u"say \"hi\"\t!"), "\"Quote\"=\"say \\\"hi\\\"\t!\""},
+    {u"Unicode", REG_SZ, Utf16Bytes(u"\u4e2d\u6587"), "\"Unicode\"=\"\xe4\xb8\xad\xe6\x96\x87\""},
+    {u"Empty", REG_SZ, Utf16Bytes(u""), "\"Empty\"=\"\""},
+    {u"NoTerminator", REG_SZ, Utf16Bytes(u"ab", false), "\"NoTerminator\"=hex(1):61,00,62,00"},
+    {u"NoBytes", REG_SZ, std::string(), "\"NoBytes\"=hex(1):"},
+    {u"OddSize", REG_SZ, std::string("a\0\0", 3), "\"OddSize\"=hex(1):61,00,00"},
+    {u"InnerNull", REG_SZ, Utf16Bytes(std::u16string(u"a\0b", 3)), "\"InnerNull\"=hex(1):61,00,00,00,62,00,00,00"},
+    {u"NewLine", REG_SZ, Utf16Bytes(u"a\nb"), "\"NewLine\"=hex(1):61,00,0a,00,62,00,00,00"},
+    {u"LoneSurrogate", REG_SZ, Utf16Bytes(u"\xd800"), "\"LoneSurrogate\"=hex(1):00,d8,00,00"},
+    {u"Version", REG_DWORD, std::string("\x78\x56\x34\x12", 4), "\"Version\"=dword:12345678"},
+    {u"ShortDword", REG_DWORD, std::string("\x01", 1), "\"ShortDword\"=hex(4):01"},
+    {u"Blob", REG_BINARY, std::string("\x00\xff", 2), "\"Blob\"=hex:00,ff"},
+    {u"EmptyBlob", REG_BINARY, std::string(), "\"EmptyBlob\"=hex:"},
+    {u"Expand", REG_EXPAND_SZ, Utf16Bytes(u"%A%"), "\"Expand\"=hex(2):25,00,41,00,25,00,00,00"},
+    {u"Multi", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"a\0", 2)), "\"Multi\"=hex(7):61,00,00,00,00,00"},
+    {u"Big", REG_QWORD, std::string("\x01\0\0\0\0\0\0\x80", 8), "\"Big\"=hex(b):01,00,00,00,00,00,00,80"},
+    {u"None", REG_NONE, std::string("\x10", 1), "\"None\"=hex(0):10"},
+    {u"Odd\"Name\\", 0x1234, std::string("\x2a", 1), "\"Odd\\\"Name\\\\\"=hex(1234):2a"},
+};
+
+// HKLM\SOFTWARE\WOW6432Node\quorl with all the lines above and two subkeys.
+std::string BuildTree() {
+    HKEY key = MakeKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\quorl");
+    std::string expected = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\quorl]\n";
+    for (const Line& l : kLines) {
+        EXPECT_EQ(RegSetValueExW(key, l.name, 0, l.type, Data(l.bytes), Size(l.bytes)), ERROR_SUCCESS);
+        expected += std::string(l.expected) + "\n";
+    }
+    HKEY beta = MakeKey(key, u"beta");
+    HKEY alpha = MakeKey(key, u"Alpha");
+    DWORD one = 1;
+    EXPECT_EQ(RegSetValueExW(alpha, u"x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+    for (HKEY k : {key, alpha, beta}) RegCloseKey(k);
+    expected += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\quorl\\Alpha]\n\"x\"=dword:00000001\n\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\quorl\\beta]\n\n";
+    return expected;
+}
+
+TEST_F(RegistryExport, WritesEveryKindOfValueReadablyAndLosslessly) {
+    std::string expected = BuildTree();
+    for (const char16_t* path : {u"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\quorl", u"hklm\\software\\wow6432node\\QUORL\\"}) {
+        SCOPED_TRACE(winhost::Utf16ToUtf8(path));
+        std::string text;
+        ASSERT_EQ(winhost::ExportRegistry(path, text), ERROR_SUCCESS);
+        EXPECT_EQ(text, expected);
+    }
+}
+
+TEST_F(RegistryExport, NamesTheKeyByItsPlaceInTheStore) {
+    RegCloseKey(MakeKey(HKEY_CLASSES_ROOT, u".quorl"));
+    RegCloseKey(MakeKey(HKEY_CURRENT_USER, u"Software\\Quorl"));
+    const std::u16string sid = winhost::RegistryUserSid();
+    struct Case {
+        std::u16string path;
+        const char* header;
+    };
+    const Case cases[] = {
+        {u"HKCR\\.quorl", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.quorl]"},
+        {u"HKCU\\software\\quorl", "[HKEY_CURRENT_USER\\Software\\Quorl]"},
+        {u"HKEY_USERS\\" + sid + u"\\Software\\Quorl", "[HKEY_CURRENT_USER\\Software\\Quorl]"},
+        {u"HKCC", "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Hardware Profiles\\Current]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(winhost::Utf16ToUtf8(c.path));
+        std::string text;
+        ASSERT_EQ(winhost::ExportRegistry(c.path, text), ERROR_SUCCESS);
+        EXPECT_EQ(text, std::string("Windows Registry Editor Version 5.00\n\n") + c.header + "\n\n");
+    }
+    std::string all;
+    ASSERT_EQ(winhost::ExportRegistry(u"", all), ERROR_SUCCESS);
+    size_t machine = all.find("\n[HKEY_LOCAL_MACHINE]\n"), user = all.find("\n[HKEY_CURRENT_USER]\n"),
+           users = all.find("\n[HKEY_USERS]\n");
+    EXPECT_LT(machine, user);
+    EXPECT_LT(user, users);
+    EXPECT_NE(users, std::string::npos);
+    EXPECT_NE(all.find("[HKEY_CURRENT_USER\\Software\\Quorl]\n"), std::string::npos);
+
+    std::string text;
+    EXPECT_EQ(winhost::ExportRegistry(u"HKLM\\SOFTWARE\\Missing", text), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(winhost::ExportRegistry(u"HKEY_NOWHERE\\SOFTWARE", text), ERROR_BAD_PATHNAME);
+}
+
+RegistryExport::ToolRun RegistryExport::RunTool(const std::string& args) {
+    ToolRun run;
+    std::string errFile = root_ + "/../tool-stderr";
+    std::string command = std::string("'") + WINHOST_TOOL_PATH + "' " + args + " 2>'" + errFile + "'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return run;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, out)) > 0) run.out.append(buf, n);
+    int status = pclose(out);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadHostFile(errFile);
+    return run;
+}
+
+TEST_F(RegistryExport, TheToolPrintsTheKeyOrSaysItIsMissing) {
+    std::string expected = BuildTree();
+    ToolRun found = RunTool("reg export 'HKLM\\SOFTWARE\\WOW6432Node\\quorl'");
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_EQ(found.out, expected);
+    EXPECT_EQ(found.err, "");
+
+    ToolRun missing = RunTool("reg export 'HKLM\\SOFTWARE\\WOW6432Node\\nothing'");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("HKLM\\SOFTWARE\\WOW6432Node\\nothing"), std::string::npos) << missing.err;
+
+    ToolRun all = RunTool("reg export");
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_NE(all.out.find(expected.substr(expected.find('['))), std::string::npos);
+}
+
+}  // namespace
