@@ -112,7 +112,9 @@ TEST_F(InstallPathTest, DefaultPathDiscovery) {
         std::strcpy(InstallSession::installPath, c.manifestPath);
         bool ok = DiscoverDefaultInstallPath();
         EXPECT_EQ(ok, c.expected != nullptr) << c.manifestPath;
-        if (ok && c.expected) EXPECT_STREQ(InstallSession::installPath, c.expected) << c.manifestPath;
+        if (ok && c.expected) {
+            EXPECT_STREQ(InstallSession::installPath, c.expected) << c.manifestPath;
+        }
     }
     unsetenv("TESTDIR");
 }

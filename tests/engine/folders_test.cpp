@@ -18,9 +18,16 @@ TEST_F(FolderChainTest, CreatesEveryFolderAboveTheLastComponent) {
     EXPECT_TRUE(IsFolder(u"C:\\Games\\velkan\\config"));
     EXPECT_EQ(GetFileAttributesW(u"C:\\Games\\velkan\\config\\setting.ini"), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(CreateFolderChain(u"C:/Games/velkan/"));  // all there: nothing to do
-    EXPECT_TRUE(CreateFolderChain(u"C:\\Mixed/part\\end/"));
+    // "/" first, then "\": each pass finds the folders above its separators in place.
+    EXPECT_TRUE(CreateFolderChain(u"C:/Mixed/part\\end\\"));
     EXPECT_TRUE(IsFolder(u"C:\\Mixed\\part\\end"));
     EXPECT_EQ(InstallLog(), "<missing>");
+}
+
+TEST_F(FolderChainTest, TheSlashPassComesFirstWhateverTheOrderInThePath) {
+    // The "/" after "part\end" needs C:\Other\part, which only the later pass would make.
+    EXPECT_FALSE(CreateFolderChain(u"C:\\Other/part\\end/"));
+    EXPECT_EQ(InstallLog(), "C:\\Other/part\\end   3\r\n");
 }
 
 TEST_F(FolderChainTest, FailuresOfTheSlashPassAreLogged) {

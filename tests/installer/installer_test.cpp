@@ -14,13 +14,13 @@ extern char** environ;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exitCode = -1;
     std::string errors;
 };
 
 // Starts a program with arguments in a host folder and waits for it, collecting its stderr.
-Run Start(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+Outcome Start(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -34,7 +34,7 @@ Run Start(const std::string& program, const std::vector<std::string>& args, cons
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    Run run;
+    Outcome run;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
@@ -80,8 +80,8 @@ protected:
         std::filesystem::create_directories(work_);
     }
 
-    Run Shipped(const std::vector<std::string>& args = {}) { return Start(SETUP_SHIPPED, args, work_); }
-    Run Wizard(const std::vector<std::string>& args) { return Start(SETUP_WIZARD, args, work_); }
+    Outcome Shipped(const std::vector<std::string>& args = {}) { return Start(SETUP_SHIPPED, args, work_); }
+    Outcome Wizard(const std::vector<std::string>& args) { return Start(SETUP_WIZARD, args, work_); }
 
     std::string InstallLog() const { return ReadHostFile(root_ + "/drive_c/Windows/install.log"); }
 
@@ -122,10 +122,10 @@ protected:
 const char16_t kUninstallKey[] =
     u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kedran专版_Velkan网游加速器";
 const char16_t kProductKey[] = u"SOFTWARE\\WOW6432Node\\quorl\\velkan";
-const char16_t kRunKey[] = u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char16_t kRunKey[] = u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Outcome";
 
 TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
-    Run run = Shipped();
+    Outcome run = Shipped();
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.errors, "");
     const std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
@@ -163,7 +163,7 @@ TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
     EXPECT_EQ(InstallLog(), expectedLog);
 
     // launchAfterInstall: the client was started with no arguments.
-    EXPECT_NE(ClientLog(folder).find("started, arguments: \n"), std::string::npos);
+    EXPECT_NE(ClientLog(folder).find("started, arguments: \r\n"), std::string::npos);
 }
 
 TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
@@ -183,11 +183,11 @@ TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
 }
 
 TEST_F(InstallerTest, TheWizardBuildSaysItHasNoWizardYet) {
-    Run run = Wizard({});
+    Outcome run = Wizard({});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("wizard"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/Program Files (x86)/velkan_kdrn"));
-    Run misplaced = Wizard({"x", "/s"});  // a switch anywhere but first is no switch
+    Outcome misplaced = Wizard({"x", "/s"});  // a switch anywhere but first is no switch
     EXPECT_NE(misplaced.errors.find("wizard"), std::string::npos);
 }
 
@@ -204,7 +204,7 @@ TEST_F(InstallerTest, SilentModesWithAPathAndLaunchChoice) {
         {{"/s", "x", "relative\\dir", "1", "0"}, "Users/Player/Downloads/relative/dir", true},
     };
     for (const auto& c : cases) {
-        Run run = Wizard(c.args);
+        Outcome run = Wizard(c.args);
         EXPECT_EQ(run.exitCode, 2) << c.folder;
         std::string folder = root_ + "/drive_c/" + c.folder;
         EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u) << c.folder;
@@ -219,14 +219,14 @@ TEST_F(InstallerTest, SilentModesWithAPathAndLaunchChoice) {
 }
 
 TEST_F(InstallerTest, SilentSwitchAloneUsesTheDefaultFolder) {
-    Run run = Wizard({"/S", "extra"});
+    Outcome run = Wizard({"/S", "extra"});
     EXPECT_EQ(run.exitCode, 2);
     ExpectPayloadIn(root_ + "/drive_c/Program Files (x86)/velkan_kdrn");
 }
 
 TEST_F(InstallerTest, AnotherDriveAndCharactersWithoutACodePagePlace) {
     std::filesystem::create_directories(root_ + "/drive_d");
-    Run run = Wizard({"/s", "x", "D:\\游戏\\V\u0E01x", "0"});
+    Outcome run = Wizard({"/s", "x", "D:\\游戏\\V\u0E01x", "0"});
     EXPECT_EQ(run.exitCode, 2);
     ExpectPayloadIn(root_ + "/drive_d/游戏/V x");
     EXPECT_EQ(Value(kProductKey, u"path"), Utf16Bytes(u"D:\\游戏\\V x\\velkan.exe"));
@@ -235,7 +235,7 @@ TEST_F(InstallerTest, AnotherDriveAndCharactersWithoutACodePagePlace) {
 TEST_F(InstallerTest, BadPathArgumentsAreRefusedBeforeAnythingChanges) {
     std::string tooLong = "C:\\" + std::string(250, 'l');
     for (const std::string& path : {std::string(""), tooLong}) {
-        Run run = Wizard({"/s", "x", path});
+        Outcome run = Wizard({"/s", "x", path});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.errors.find("nothing was installed"), std::string::npos) << run.errors;
     }
@@ -244,7 +244,7 @@ TEST_F(InstallerTest, BadPathArgumentsAreRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(InstallerTest, AForbiddenCharacterFailsTheFoldersAndTheLogTells) {
-    Run run = Wizard({"/s", "x", "C:\\bad<name", "0"});
+    Outcome run = Wizard({"/s", "x", "C:\\bad<name", "0"});
     EXPECT_EQ(run.exitCode, 2);
     std::string log = InstallLog();
     EXPECT_EQ(log.rfind("C:\\bad<name\\uninstall.dat\r\nopen failed\r\nerror code   123\r\nvalue data: ", 0), 0u) << log;
