@@ -11,7 +11,7 @@ bool FormatFixed(char* buffer, size_t capacity, const char* format, ...) {
     int n = std::vsnprintf(buffer, capacity, format, args);
     va_end(args);
     if (n < 0 || static_cast<size_t>(n) >= capacity) {
-        buffer[0] = '\0';
+        std::memset(buffer, 0, capacity);  // no cut-off text is left behind in the buffer
         return false;
     }
     return true;

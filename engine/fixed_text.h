@@ -1,5 +1,5 @@
 // Formatting into the engine's fixed buffers. Text that does not fit is refused and the call
-// returns false: FormatFixed leaves an empty string, AppendFixed leaves the buffer as it was.
+// returns false: FormatFixed leaves the buffer all NUL bytes, AppendFixed leaves the buffer as it was.
 // Nothing is ever written past the end.
 #pragma once
 

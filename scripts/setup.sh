@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3 libgtest-dev
-  libpixman-1-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libsdl2-dev
+  libpixman-1-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-noto-cjk fonts-dejavu-core
   liblnk-utils xxd
 )
@@ -20,8 +20,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  log=$(mktemp)
+  if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log"
+    echo "setup: installing the packages failed" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -44,16 +44,19 @@ std::string Escaped(std::u16string_view text) {
     return out;
 }
 
-// The text of a REG_SZ when its bytes are exactly one readable string and its terminator.
-bool PlainString(const std::string& bytes, std::u16string& text) {
-    if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+// The text of a REG_SZ when its bytes are exactly one readable string, with its terminator or
+// (`terminated` false) without it.
+bool PlainString(const std::string& bytes, std::u16string& text, bool terminated = true) {
+    if (bytes.size() % 2 != 0 || (terminated && bytes.size() < 2)) return false;
     text.clear();
     for (size_t i = 0; i < bytes.size(); i += 2) {
         text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
-    if (text.back() != 0) return false;
-    text.pop_back();
+    if (terminated) {
+        if (text.back() != 0) return false;
+        text.pop_back();
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if ((c < 0x20 && c != u'\t') || c == 0x7f) return false;
@@ -90,6 +93,12 @@ std::string ValueLine(const ValueRow& v) {
     }
     if (v.type == REG_BINARY) return line + "hex:" + HexBytes(v.data);
     char buf[24];
+    // A string stored without its terminator has no text form in .reg files: its bytes are
+    // given in hex and its text in a comment above them.
+    if (v.type == REG_SZ && PlainString(v.data, text, false)) {
+        std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+        return "; " + line + "\"" + Escaped(text) + "\" (no terminating NUL)\n" + line + buf + HexBytes(v.data);
+    }
     std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
     return line + buf + HexBytes(v.data);
 }

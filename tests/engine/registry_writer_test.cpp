@@ -1,0 +1,62 @@
+// Registry values written through the install log's registry writer.
+#include <filesystem>
+#include "engine/install_log.h"
+#include "engine/registry_writer.h"
+#include "test_manifest.h"
+
+namespace {
+
+class RegistryWriterTest : public EngineTest {};
+
+std::string Utf16Bytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+
+TEST_F(RegistryWriterTest, AValueIsStoredWithoutTerminatorAndLoggedInTwoLines) {
+    EXPECT_TRUE(WriteRegistryString("HKLM", u"SOFTWARE\\quorl\\velkan", u"path", u"C:\\游戏\\velkan.exe"));
+    DWORD type = 0;
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path", &type), Utf16Bytes(u"C:\\游戏\\velkan.exe"));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(InstallLog(), "value data: C:\\\xd3\xce\xcf\xb7\\velkan.exe\r\nlen :16\r\n");
+}
+
+struct RootCase {
+    const char* name;
+    HKEY expected;
+};
+
+TEST_F(RegistryWriterTest, RootNamesAreExactAndAnythingElseIsTheMachine) {
+    const RootCase cases[] = {{"HKCR", HKEY_CLASSES_ROOT},  {"HKCU", HKEY_CURRENT_USER}, {"HKLM", HKEY_LOCAL_MACHINE},
+                              {"HKU", HKEY_USERS},          {"HKCC", HKEY_CURRENT_CONFIG}, {"hklm", HKEY_LOCAL_MACHINE},
+                              {"HKEY_CURRENT_USER", HKEY_LOCAL_MACHINE}, {"", HKEY_LOCAL_MACHINE}};
+    for (const auto& c : cases) EXPECT_EQ(RegistryRootFromName(c.name), c.expected) << c.name;
+    WriteRegistryString("hklm", u"SOFTWARE\\Lower", u"v", u"x");
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Lower", u"v"), Utf16Bytes(u"x"));
+}
+
+TEST_F(RegistryWriterTest, AnEmptyTextIsAnEmptyValue) {
+    WriteRegistryString("HKCU", u"Software\\Velkan", u"", u"");
+    DWORD type = 0;
+    EXPECT_EQ(RegistryValue(HKEY_CURRENT_USER, u"Software\\Velkan", u"", &type), "");
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(InstallLog(), "value data: \r\nlen :0\r\n");
+}
+
+TEST_F(RegistryWriterTest, AStoreThatCannotBeOpenedIsLoggedAndNothingStops) {
+    std::filesystem::create_directories(root_ + "/registry.db/blocked");
+    EXPECT_TRUE(WriteRegistryString("HKLM", u"SOFTWARE\\quorl", u"a", u"b"));
+    std::string log = InstallLog();
+    EXPECT_EQ(log.rfind("create key error ", 0), 0u) << log;
+    EXPECT_NE(log.find("\r\nvalue data: b\r\nlen :1\r\n"), std::string::npos) << log;
+}
+
+TEST_F(RegistryWriterTest, AnUnwritableLogLosesOnlyTheLines) {
+    std::filesystem::create_directories(root_ + "/drive_c/Windows/install.log");
+    WriteRegistryString("HKLM", u"SOFTWARE\\quorl", u"a", u"b");
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl", u"a"), Utf16Bytes(u"b"));
+}
+
+TEST_F(RegistryWriterTest, FolderFailureLine) {
+    LogFolderFailure(u"D:\\网游", -5);
+    EXPECT_EQ(InstallLog(), "D:\\\xcd\xf8\xd3\xce   -5\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "test_manifest.h"
+
+#include "app/install_session.h"
+
+namespace {
+
+const char kCleanup[][kPathSlot] = {"old.txt"};
+const char kCommands[][kPathSlot] = {"tst_std/1.0.0.1", "VersionCollect.exe tst_std/1.0.0.1 uninstall", "uninstallLsp.exe",
+                                     "RIRaver.exe uninstall_icon", "RIRaver64.exe uninstall_icon"};
+const char kFirst[][kPathSlot] = {"VersionCollect.exe tst_std/1.0.0.1/0 install"};
+const char kAgain[][kPathSlot] = {"VersionCollect.exe tst_std/1.0.0.1/1 install"};
+const char kPayload[][kPathSlot] = {"one.txt", "missing.dll", "sub/dir/two.bin"};
+
+}  // namespace
+
+PackageManifest g_testManifest = {
+    "{PROGRAMFILES}/velkan_test",
+    "velkan_test",
+    "velkan_test",
+    "https://license.example/html/userduty.htm",
+    "Velkan Test",
+    "Velkan Test Link",
+    "tst_std/1.0.0.1/2 startinstall",
+    "tst_std/1.0.0.1/3 cancelinstall",
+    "tst_std/1.0.0.1/4 quickinstall",
+    true,
+    true,
+    true,
+    "Uninstall.exe",
+    "Uninstall.exe -s",
+    u"",
+    u"",
+    {1, kCleanup},
+    {5, kCommands},
+    {1, kFirst},
+    {1, kAgain},
+    {3, kPayload},
+    false,
+    false,
+    false,
+    {},
+    u"Test Publisher",
+    "https://www.velkan.example/",
+};
+
+const PackageManifest* g_manifest = &g_testManifest;
+
+void EngineTest::SetUp() {
+    MachineTest::SetUp();
+    g_manifest = &g_testManifest;
+    InstallSession::Initialize();
+    SetCurrentDirectoryW(u"C:\\");
+}
+
+std::string EngineTest::InstallLog() const { return ReadHostFile(root_ + "/drive_c/Windows/install.log"); }
+
+std::string EngineTest::RegistryValue(HKEY root, const char16_t* key, const char16_t* name, DWORD* type) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "<missing>";
+    BYTE data[2048];
+    DWORD size = sizeof data, t = 0;
+    LSTATUS status = RegQueryValueExW(k, name, nullptr, &t, data, &size);
+    RegCloseKey(k);
+    if (status != ERROR_SUCCESS) return "<missing>";
+    if (type) *type = t;
+    return std::string(reinterpret_cast<char*>(data), size);
+}

@@ -1,0 +1,103 @@
+// What a 32-bit program sees of the machine: its Windows variables, its own file name, threads.
+#include <cstdlib>
+#include "machine_fixture.h"
+
+namespace {
+
+class EnvironmentTest : public MachineTest {};
+
+std::string Variable(const char* name) {
+    char value[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA(name, value, MAX_PATH);
+    return n && n < MAX_PATH ? std::string(value, n) : "<none>";
+}
+
+TEST_F(EnvironmentTest, A32BitProgramOnX64SeesProgramFilesX86) {
+    unsetenv("PROGRAMFILES");
+    unsetenv("TEMP");
+    unsetenv("TMP");
+    EXPECT_EQ(Variable("PROGRAMFILES"), "C:\\Program Files (x86)");
+    EXPECT_EQ(Variable("ProgramW6432"), "C:\\Program Files");
+    EXPECT_EQ(Variable("windir"), "C:\\Windows");
+    EXPECT_EQ(Variable("TEMP"), "C:\\Users\\Player\\AppData\\Local\\Temp");
+    BOOL wow = FALSE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow));
+    EXPECT_TRUE(wow);
+}
+
+TEST_F(EnvironmentTest, AnX86MachineHasOneProgramFiles) {
+    WriteMachineIni("[machine]\narchitecture=x86\nuser=Tester\n");
+    unsetenv("PROGRAMFILES");
+    EXPECT_EQ(Variable("ProgramFiles"), "C:\\Program Files");
+    EXPECT_EQ(Variable("ProgramFiles(x86)"), "<none>");
+    EXPECT_EQ(Variable("USERPROFILE"), "C:\\Users\\Tester");
+    BOOL wow = TRUE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow));
+    EXPECT_FALSE(wow);
+}
+
+TEST_F(EnvironmentTest, HostValuesWinOnlyWhenTheyAreWindowsValues) {
+    setenv("PROGRAMFILES", "D:\\Apps", 1);
+    EXPECT_EQ(Variable("programfiles"), "D:\\Apps");
+    setenv("TMP", "/tmp", 1);  // a host path means nothing to a Windows program
+    EXPECT_EQ(Variable("TMP"), "C:\\Users\\Player\\AppData\\Local\\Temp");
+    unsetenv("PROGRAMFILES");
+    unsetenv("TMP");
+}
+
+TEST_F(EnvironmentTest, SmallBuffersGetTheNeededSize) {
+    unsetenv("PROGRAMFILES");
+    char small[4] = "abc";
+    EXPECT_EQ(GetEnvironmentVariableA("PROGRAMFILES", small, sizeof small), 23u);
+    EXPECT_STREQ(small, "abc");
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariableA("NO_SUCH_VARIABLE_HERE", small, sizeof small), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+}
+
+TEST_F(EnvironmentTest, ModuleFileNameIsAWindowsPath) {
+    char name[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, name, MAX_PATH);
+    ASSERT_GT(n, 3u);
+    EXPECT_EQ(std::string(name, 3), "Z:\\");
+    EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);
+    // A buffer too small receives what fits, terminated, and the call says so.
+    char small[6];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 6u);
+    EXPECT_EQ(std::string(small), std::string(name, 5));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+DWORD WINAPI Worker(LPVOID parameter) {
+    Sleep(50);
+    *static_cast<int*>(parameter) = 42;
+    return 7;
+}
+
+TEST_F(EnvironmentTest, ThreadsRunAndCanBeWaitedFor) {
+    int result = 0;
+    HANDLE thread = CreateThread(nullptr, 0, Worker, &result, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(result, 42);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+    CloseHandle(thread);
+}
+
+TEST_F(EnvironmentTest, NamedMutexReportsAnEarlierHolder) {
+    HANDLE first = CreateMutexW(nullptr, FALSE, u"OnlyOneTest");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    HANDLE second = CreateMutexW(nullptr, FALSE, u"OnlyOneTest");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(second);
+    CloseHandle(first);
+    HANDLE again = CreateMutexW(nullptr, FALSE, u"OnlyOneTest");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    CloseHandle(again);
+}
+
+}  // namespace

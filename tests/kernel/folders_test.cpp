@@ -1,0 +1,89 @@
+// Folders: creating, removing and listing them, free space.
+#include <algorithm>
+#include <vector>
+#include "machine_fixture.h"
+#include "winhost/host.h"
+
+namespace {
+
+class FolderTest : public MachineTest {};
+
+std::vector<std::string> List(const char16_t* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE) return {"<error " + std::to_string(GetLastError()) + ">"};
+    do {
+        std::string name = winhost::Utf16ToUtf8(data.cFileName);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) name += "/";
+        names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    FindClose(find);
+    return names;
+}
+
+TEST_F(FolderTest, CreateAndRemoveFolders) {
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\Data", nullptr));
+    SetLastError(0);
+    EXPECT_FALSE(CreateDirectoryW(u"c:\\DATA", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\Missing\\Child", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    WriteHostFile(Host(u"C:\\Data\\file.txt"), "x");
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\Data"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\Data\\file.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+    ASSERT_TRUE(DeleteFileW(u"C:\\Data\\file.txt"));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\Data\\"));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FolderTest, TheCurrentFolderCannotBeRemoved) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Here", nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Here"));
+    SetLastError(0);
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\here"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\"));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\Here"));
+}
+
+TEST_F(FolderTest, ListingWithWildcards) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\L", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\L\\sub", nullptr));
+    for (const char* name : {"b.txt", "A.dat", "noext", "c.TXT"}) WriteHostFile(root_ + "/drive_c/L/" + name, "");
+    // "*.*" lists every name, with or without a dot, in the order NTFS keeps (ignoring case).
+    EXPECT_EQ(List(u"C:\\L\\*.*"), (std::vector<std::string>{"./", "../", "A.dat", "b.txt", "c.TXT", "noext", "sub/"}));
+    EXPECT_EQ(List(u"C:/L/*.txt"), (std::vector<std::string>{"b.txt", "c.TXT"}));
+    EXPECT_EQ(List(u"C:\\L\\?.dat"), (std::vector<std::string>{"A.dat"}));
+    EXPECT_EQ(List(u"C:\\L\\NOEXT"), (std::vector<std::string>{"noext"}));
+    EXPECT_EQ(List(u"C:\\L\\*.exe"), (std::vector<std::string>{"<error 2>"}));
+    EXPECT_EQ(List(u"C:\\Nowhere\\*.*"), (std::vector<std::string>{"<error 3>"}));
+    // A drive's root has no "." or "..".
+    std::vector<std::string> root = List(u"C:\\*.*");
+    EXPECT_EQ(std::count(root.begin(), root.end(), "./"), 0);
+    EXPECT_EQ(std::count(root.begin(), root.end(), "Windows/"), 1);
+}
+
+TEST_F(FolderTest, ListingADoubledSeparatorWorksTheSame) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\D", nullptr));
+    WriteHostFile(Host(u"C:\\D\\f"), "");
+    EXPECT_EQ(List(u"C:\\D//*.*"), List(u"C:\\D\\*.*"));
+}
+
+TEST_F(FolderTest, FreeSpaceOfADriveFolder) {
+    ULARGE_INTEGER available{}, total{}, free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\", &available, &total, &free));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(available.QuadPart, total.QuadPart);
+    SetLastError(0);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(u"C:\\No\\Such", &available, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+}  // namespace
