@@ -1,0 +1,150 @@
+// Composes the skin's windows and picture strips onto one sheet and writes it as a PNG, after
+// checking every picture of the inventory (size, kind, format). Exit code 1 on any mismatch.
+//   skinsheet <sheet.png>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include "inventory.h"
+#include "mockups.h"
+#include "resource_image.h"
+#include "skin_font.h"
+#include "winhost/gdi_host.h"
+#include "winhost/host.h"
+
+namespace {
+
+constexpr int kSheetWidth = 1730;
+constexpr int kSheetHeight = 1190;
+
+void Label(HDC sheet, int x, int y, const WCHAR* text) {
+    HFONT font = CreateSkinFont(13, FW_BOLD);
+    HGDIOBJ old = SelectObject(sheet, font);
+    SetBkMode(sheet, TRANSPARENT);
+    SetTextColor(sheet, RGB(60, 72, 66));
+    TextOutW(sheet, x, y, text, lstrlenW(text));
+    SelectObject(sheet, old);
+    DeleteObject(font);
+}
+
+// Draws a window into a face of its size, then onto the sheet inside its region (if any) at the
+// given constant alpha.
+void Window(HDC sheet, int x, int y, int w, int h, void (*draw)(HDC), const POINT* outline, int points,
+            BYTE alpha = 255) {
+    HDC face = CreateCompatibleDC(sheet);
+    HBITMAP bitmap = CreateCompatibleBitmap(sheet, w, h);
+    SelectObject(face, bitmap);
+    draw(face);
+    if (outline) {
+        POINT moved[8];
+        for (int i = 0; i < points; ++i) moved[i] = POINT{outline[i].x + x, outline[i].y + y};
+        HRGN region = CreatePolygonRgn(moved, points, WINDING);
+        SelectClipRgn(sheet, region);
+        DeleteObject(region);
+    }
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+    AlphaBlend(sheet, x, y, w, h, face, 0, 0, w, h, blend);
+    SelectClipRgn(sheet, nullptr);
+    DeleteDC(face);
+    DeleteObject(bitmap);
+}
+
+void Checkerboard(HDC sheet, const RECT& r) {
+    HBRUSH light = CreateSolidBrush(RGB(250, 250, 250)), dark = CreateSolidBrush(RGB(214, 218, 216));
+    for (int y = r.top; y < r.bottom; y += 6)
+        for (int x = r.left; x < r.right; x += 6) {
+            RECT cell{x, y, std::min<LONG>(x + 6, r.right), std::min<LONG>(y + 6, r.bottom)};
+            FillRect(sheet, &cell, ((x - r.left) / 6 + (y - r.top) / 6) % 2 ? dark : light);
+        }
+    DeleteObject(light);
+    DeleteObject(dark);
+}
+
+// Every strip and small picture raw, blended over a checkerboard, in rows from (left, top).
+void Strips(HDC sheet, int left, int top, int right) {
+    int x = left, y = top, rowHeight = 0;
+    for (const auto& e : Inventory()) {
+        if (e.width > 420 || e.id == 201 || e.id == 215 || e.id == 225 || e.id == 226 || e.id == 233) continue;
+        int w = e.width < 40 ? e.width * 3 : e.width, h = e.width < 40 ? e.height * 3 : e.height;
+        if (x + w > right) {
+            x = left;
+            y += rowHeight + 26;
+            rowHeight = 0;
+        }
+        WCHAR name[8];
+        std::u16string id = winhost::Utf8ToUtf16(std::to_string(e.id));
+        std::copy(id.begin(), id.end(), name);
+        name[id.size()] = 0;
+        Label(sheet, x, y, name);
+        RECT area{x, y + 18, x + w, y + 18 + h};
+        Checkerboard(sheet, area);
+        CImage picture;
+        LoadResourceImage(picture, e.id, TEXT("PNG"));
+        PremultiplyAlpha(picture, false);
+        picture.AlphaBlend(sheet, x, y + 18, w, h, 0, 0, e.width, e.height);
+        x += w + 18;
+        rowHeight = std::max(rowHeight, h);
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, WCHAR** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: skinsheet <sheet.png>\n");
+        return 2;
+    }
+    std::vector<std::string> problems = CheckInventory();
+    for (const auto& p : problems) std::fprintf(stderr, "skinsheet: picture %s\n", p.c_str());
+
+    HDC screen = GetDC(nullptr);
+    HDC sheet = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kSheetWidth, kSheetHeight);
+    ReleaseDC(nullptr, screen);
+    SelectObject(sheet, bitmap);
+    RECT all{0, 0, kSheetWidth, kSheetHeight};
+    HBRUSH back = CreateSolidBrush(RGB(226, 231, 228));
+    FillRect(sheet, &all, back);
+    DeleteObject(back);
+
+    const POINT box[] = {{0, 2}, {2, 0}, {298, 0}, {300, 2}, {300, 147}, {297, 150}, {3, 150}, {0, 147}};
+    const POINT finish[] = {{0, 2}, {2, 0}, {304, 0}, {306, 2}, {306, 91}, {304, 93}, {2, 93}, {0, 91}};
+    Label(sheet, 20, 16, TEXT("欢迎页 (201, 202, 205-207, 208, 209, 227)"));
+    Window(sheet, 20, 40, 550, 400, DrawWelcomePage, nullptr, 0);
+    Label(sheet, 590, 16, TEXT("自定义安装页 (201, 210-212 悬停, 214)"));
+    Window(sheet, 590, 40, 550, 400, DrawCustomInstallPage, nullptr, 0);
+    Label(sheet, 1160, 16, TEXT("进度页 (201, 213, 218-223, 226)"));
+    Window(sheet, 1160, 40, 550, 400, DrawProgressPage, nullptr, 0);
+
+    Label(sheet, 20, 466, TEXT("退出框 (215-217)"));
+    Window(sheet, 20, 490, 300, 150, DrawQuitBox, box, 8);
+    Label(sheet, 340, 466, TEXT("询问框 (215, 228, 229)"));
+    Window(sheet, 340, 490, 300, 150, DrawQuestionBox, box, 8);
+    Label(sheet, 660, 466, TEXT("提示框 (215, 230 悬停)"));
+    Window(sheet, 660, 490, 300, 150, DrawNoticeBox, box, 8);
+    Label(sheet, 980, 466, TEXT("完成提示 (225)"));
+    Window(sheet, 980, 490, 306, 93, DrawFinishNotice, finish, 8);
+    // The finish notice as it shows at its brightest, alpha 153, over a desktop.
+    RECT desktop{970, 600, 1296, 710};
+    HBRUSH blue = CreateSolidBrush(RGB(38, 84, 140));
+    FillRect(sheet, &desktop, blue);
+    DeleteObject(blue);
+    Window(sheet, 980, 609, 306, 93, DrawFinishNotice, finish, 8, 153);
+    Label(sheet, 1310, 466, TEXT("已安装提示 (233-235)"));
+    Window(sheet, 1310, 490, 400, 300, DrawInstalledNotice, nullptr, 0);
+
+    Label(sheet, 20, 806, TEXT("许可页加载失败 (231, 232)"));
+    Window(sheet, 20, 830, 450, 300, DrawLicenseFailure, nullptr, 0);
+    Label(sheet, 500, 806, TEXT("按钮与小图 (帧 0 普通, 帧 1 悬停; 小图放大 3 倍)"));
+    Strips(sheet, 500, 830, kSheetWidth - 20);
+
+    std::string out = winhost::Utf16ToUtf8(argv[1]);
+    bool written = winhost::gdi::WritePng(*winhost::gdi::SurfaceOfBitmap(bitmap), out);
+    DeleteDC(sheet);
+    DeleteObject(bitmap);
+    if (!written) {
+        std::fprintf(stderr, "skinsheet: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("skinsheet: %s\n", out.c_str());
+    return problems.empty() ? 0 : 1;
+}
