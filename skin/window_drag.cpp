@@ -1,0 +1,3 @@
+#include "window_drag.h"
+
+void BeginBackgroundDrag(HWND target, LPARAM lParam) { ::PostMessageW(target, WM_NCLBUTTONDOWN, HTCAPTION, lParam); }
