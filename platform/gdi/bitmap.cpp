@@ -4,6 +4,8 @@
 
 using namespace winhost::gdi;
 
+// Every device of the layer has 32 bits per pixel, so a memory DC that still holds its 1 x 1 stock
+// bitmap also gives a 32-bit bitmap (Windows would give a monochrome one).
 extern "C" HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
     auto dc = FindDC(hdc);
     if (!dc) return Fail(ERROR_INVALID_HANDLE, static_cast<HBITMAP>(nullptr));

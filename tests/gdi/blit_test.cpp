@@ -134,3 +134,26 @@ TEST(StretchBlt, NegativeWidthMirrors) {
     EXPECT_EQ(dst.Rgb(0, 0), 2u);
     EXPECT_EQ(dst.Rgb(1, 0), 1u);
 }
+
+TEST(BitBlt, DrawsInto24BitBitmaps) {
+    TestCanvas src(2, 1);
+    src.Set(0, 0, 0x80112233);
+    src.Set(1, 0, 0xFF445566);
+    TestCanvas dst(3, 2, 24, true);
+    dst.Fill(0xFF000000);
+    ASSERT_TRUE(BitBlt(dst.dc(), 1, 1, 2, 1, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.Rgb(1, 1), 0x112233u);
+    EXPECT_EQ(dst.Rgb(2, 1), 0x445566u);
+    EXPECT_EQ(dst.Rgb(0, 1), 0u);
+    // The row padding after the third pixel is left alone.
+    EXPECT_EQ(dst.Row(1)[9], 0);
+}
+
+TEST(Pixels, OutsideTheBitmapAreInvalid) {
+    TestCanvas c(2, 2);
+    EXPECT_EQ(GetPixel(c.dc(), 2, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(c.dc(), 0, -1), CLR_INVALID);
+    EXPECT_EQ(SetPixel(c.dc(), 5, 5, RGB(1, 1, 1)), CLR_INVALID);
+    EXPECT_EQ(SetPixel(c.dc(), 1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(c.Rgb(1, 1), 0x010203u);
+}

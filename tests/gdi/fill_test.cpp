@@ -25,7 +25,7 @@ TEST(FillRect, NullBrushDrawsNothingAndBadArgumentsFail) {
     EXPECT_EQ(FillRect(nullptr, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
 }
 
-TEST(ExtTextOut, OpaqueFillsTheRectangleWithTheBackgroundColour) {
+TEST(ExtTextOutW, OpaqueFillsTheRectangleWithTheBackgroundColour) {
     TestCanvas c(3, 3);
     c.Fill(0xFF000000);
     EXPECT_EQ(SetBkColor(c.dc(), RGB(1, 2, 3)), RGB(255, 255, 255));

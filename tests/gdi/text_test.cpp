@@ -84,7 +84,7 @@ TEST(TextExtent, GrowsWithTheTextAndTheFontHeight) {
     DeleteDC(dc);
 }
 
-TEST(TextOut, OpaqueModePaintsTheTextCellInTheBackgroundColour) {
+TEST(TextOutW, OpaqueModePaintsTheTextCellInTheBackgroundColour) {
     TestCanvas c(80, 30);
     c.Fill(0xFF000000);
     HFONT font = Font(12);
@@ -107,7 +107,7 @@ TEST(TextOut, OpaqueModePaintsTheTextCellInTheBackgroundColour) {
     DeleteObject(font);
 }
 
-TEST(TextOut, TransparentModeDrawsOnlyTheGlyphsInTheTextColour) {
+TEST(TextOutW, TransparentModeDrawsOnlyTheGlyphsInTheTextColour) {
     TestCanvas c(60, 30);
     c.Fill(0xFF000000);
     HFONT font = Font(16);
@@ -164,4 +164,45 @@ TEST(BoldText, HasMoreInkThanRegular) {
             inkBold += 255 - (bold.Rgb(x, y) & 0xFF);
         }
     EXPECT_GT(inkBold, inkRegular * 11 / 10);
+}
+
+TEST(ExtTextOutW, ClippedKeepsTheTextInsideTheRectangle) {
+    TestCanvas c(60, 30);
+    c.Fill(0xFF000000);
+    HFONT font = Font(16);
+    SelectObject(c.dc(), font);
+    SetBkColor(c.dc(), RGB(0, 0, 255));
+    RECT clip{0, 0, 10, 30};
+    ASSERT_TRUE(ExtTextOutW(c.dc(), 0, 0, ETO_CLIPPED, &clip, TEXT("安装"), 2, nullptr));
+    EXPECT_EQ(c.Rgb(0, 0), 0x0000FFu);  // the cell, painted up to the clip's edge
+    EXPECT_EQ(c.Rgb(9, 0), 0x0000FFu);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 10; x < 60; ++x) ASSERT_EQ(c.Rgb(x, y), 0u) << x << "," << y;
+    DeleteObject(font);
+}
+
+TEST(TextOutW, AlignmentMovesTheCellAroundThePoint) {
+    TestCanvas c(100, 60);
+    HFONT font = Font(12);
+    SelectObject(c.dc(), font);
+    SetBkColor(c.dc(), RGB(0, 0, 255));
+    TEXTMETRICW tm;
+    GetTextMetricsW(c.dc(), &tm);
+    SIZE size = Extent(c.dc(), u"安装");
+    struct Case {
+        UINT align;
+        int left, top;  // the cell's corner for the point (60, 40)
+    } cases[] = {{TA_LEFT | TA_TOP, 60, 40},
+                 {TA_RIGHT | TA_TOP, 60 - size.cx, 40},
+                 {TA_CENTER | TA_BOTTOM, 60 - size.cx / 2, 40 - tm.tmHeight},
+                 {TA_LEFT | TA_BASELINE, 60, 40 - tm.tmAscent}};
+    for (const auto& k : cases) {
+        c.Fill(0xFF000000);
+        SetTextAlign(c.dc(), k.align);
+        TextOutW(c.dc(), 60, 40, TEXT("安装"), 2);
+        EXPECT_EQ(c.Rgb(k.left, k.top), 0x0000FFu) << k.align;
+        EXPECT_EQ(c.Rgb(k.left - 1, k.top), 0u) << k.align;
+        EXPECT_EQ(c.Rgb(k.left, k.top - 1), 0u) << k.align;
+    }
+    DeleteObject(font);
 }
