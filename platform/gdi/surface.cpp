@@ -117,7 +117,7 @@ void Painter::Fill(const RECT& rect, COLORREF color) {
     if (!image_ || rect.right <= rect.left || rect.bottom <= rect.top) return;
     pixman_color_t c = PixmanColor(color);
     pixman_box32_t box{DeviceX(rect.left), DeviceY(rect.top), DeviceX(rect.right), DeviceY(rect.bottom)};
-    // fill_boxes ignores the image's clip, so the boxes are clipped here.
+    // The boxes are cut to the painter's clip before filling.
     Region area(RECT{box.x1, box.y1, box.x2, box.y2});
     area.Intersect(clip_);
     int n = 0;

@@ -24,24 +24,20 @@ Picture PlainStrip(int width, int height, const std::u16string& word, int pixelH
 Picture OneClickButton() { return GreenStrip(408, 66, u"一键安装", 24, 8, 25); }
 
 Picture CheckGlyph() {
-    // No alpha: every pixel is drawn, so the box is square and the outside stays white.
+    // No alpha: every pixel is drawn, on white faces and on the installed notice's dark one alike,
+    // so the box is square with nothing outside it.
     auto c = std::make_unique<Canvas>(26, 13);
     c->Fill(Solid(kWhite));
     DrawStrip(*c, 2, [](Canvas& f, int k) {
-        Shape box = RoundRect(0.5f, 0.5f, 12.5f, 12.5f, 2);
+        Shape box = RoundRect(0.5f, 0.5f, 12.5f, 12.5f, 0);
         if (k == 0) {
             f.Draw(box, Solid(kWhite));
             f.Draw(Outline(box, 1.0f), Solid(Rgb(150, 164, 156)));
         } else {
-            f.Draw(RoundRect(0, 0, 13, 13, 2.5f), Solid(kAccent));
-            f.Draw(Union(Stroke(3.2f, 6.6f, 5.6f, 9.0f, 1.8f), Stroke(5.6f, 9.0f, 10.0f, 3.8f, 1.8f)), Solid(kWhite));
+            f.Draw(RoundRect(0, 0, 13, 13, 0), Solid(kAccent));
+            f.Draw(Union(Stroke(3.2f, 6.6f, 5.6f, 9.0f, 1.8f), Stroke(5.6f, 9.0f, 10.0f, 3.8f, 1.8f)), Solid(Rgb(250, 255, 250)));
         }
     });
-    // Outside the rounded corners: white, as the glyph is drawn on white faces.
-    Canvas base(26, 13);
-    base.Fill(Solid(kWhite));
-    base.Blend(*c, 0, 0);
-    c->CopyFrom(base, 0, 0);
     return c;
 }
 

@@ -187,12 +187,3 @@ void Canvas::Tint(const Colour& colour) {
             p[2] = static_cast<BYTE>(std::lround(colour.r * a * 255));
         }
 }
-
-void Canvas::CopyFrom(const Canvas& other, int ox, int oy) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const BYTE* s = other.Pixel(x + ox, y + oy);
-            BYTE* d = Pixel(x, y);
-            for (int i = 0; i < 4; ++i) d[i] = s[i];
-        }
-}

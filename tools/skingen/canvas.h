@@ -58,8 +58,6 @@ public:
     void Blur(int radius);
     // Every pixel recoloured, keeping its alpha (for shadows and glows).
     void Tint(const Colour& colour);
-    // Copies the region (x, y, w, h) of another canvas here at (0, 0), replacing pixels.
-    void CopyFrom(const Canvas& other, int x, int y);
 
 private:
     int width_, height_;
