@@ -27,4 +27,26 @@ build/winhost reg export 'HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node'
 echo
 echo "== C:\\Windows\\install.log (code page 936 shown as UTF-8; every line ends with CR LF)"
 iconv -f CP936 -t UTF-8 "$WINHOST_ROOT/drive_c/Windows/install.log" | sed 's/\r$/  [CR LF]/'
+
+echo
+echo "== Links"
+find "$WINHOST_ROOT/drive_c" -name '*.lnk' | sort | while read -r link; do
+  echo "-- ${link#$WINHOST_ROOT/}"
+  build/winhost lnk "$link" | sed 's/^/   /'
+  if command -v lnkinfo >/dev/null; then
+    lnkinfo "$link" 2>/dev/null | grep -E 'Working directory|Command line arguments' | sed 's/^\s*/   lnkinfo: /'
+  fi
+done
+echo
+echo "== Taskbar pins"
+build/winhost reg export 'HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Taskband' | grep -v '^Windows Registry' | grep .
+echo
+echo "== Statistics reports (C:\\ProgramData\\Velkan\\reports.log) and the reporter's temporary copies"
+cat "$WINHOST_ROOT/drive_c/ProgramData/Velkan/reports.log"
+ls "$WINHOST_ROOT/drive_c/Users/Player/AppData/Local/Temp"
+build/winhost reg export 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager' | grep -v '^Windows Registry' | grep .
+echo
+echo "== The client's log"
+sleep 1
+cat "$folder/log/client.log"
 exit 0

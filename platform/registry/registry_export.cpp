@@ -70,6 +70,25 @@ bool PlainString(const std::string& bytes, std::u16string& text, bool terminated
     return true;
 }
 
+// The strings of a REG_MULTI_SZ (each terminated, the list ending in an empty one), quoted and
+// joined, when every one of them is readable text.
+bool ReadableList(const std::string& bytes, std::string& list) {
+    if (bytes.size() < 4 || bytes.size() % 2 != 0 || bytes[bytes.size() - 1] || bytes[bytes.size() - 2] ||
+        bytes[bytes.size() - 3] || bytes[bytes.size() - 4])
+        return false;
+    list.clear();
+    size_t start = 0;
+    while (start + 4 <= bytes.size()) {
+        size_t end = start;
+        while (bytes[end] || bytes[end + 1]) end += 2;
+        std::u16string text;
+        if (!PlainString(bytes.substr(start, end - start + 2), text)) return false;
+        list += (list.empty() ? "\"" : ", \"") + Escaped(text) + "\"";
+        start = end + 2;
+    }
+    return true;
+}
+
 std::string HexBytes(const std::string& bytes) {
     std::string out;
     char buf[4];
@@ -95,6 +114,12 @@ std::string ValueLine(const ValueRow& v) {
     char buf[24];
     // A string stored without its terminator has no text form in .reg files: its bytes are
     // given in hex and its text in a comment above them.
+    // A list of strings is hard to read in hex: its strings go in a comment above it.
+    std::string list;
+    if (v.type == REG_MULTI_SZ && ReadableList(v.data, list)) {
+        std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+        return "; " + line + "[" + list + "]\n" + line + buf + HexBytes(v.data);
+    }
     if (v.type == REG_SZ && PlainString(v.data, text, false)) {
         std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
         return "; " + line + "\"" + Escaped(text) + "\" (no terminating NUL)\n" + line + buf + HexBytes(v.data);

@@ -163,7 +163,7 @@ TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
     EXPECT_EQ(InstallLog(), expectedLog);
 
     // launchAfterInstall: the client was started with no arguments.
-    EXPECT_NE(ClientLog(folder).find("started, arguments: \r\n"), std::string::npos);
+    EXPECT_NE(ClientLog(folder).find("started without an entry code (arguments: )\r\n"), std::string::npos);
 }
 
 TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
@@ -267,6 +267,146 @@ TEST_F(InstallerTest, ARegistryThatCannotBeOpenedIsLoggedAndTheInstallGoesOn) {
     std::string log = InstallLog();
     EXPECT_NE(log.find("create key error "), std::string::npos) << log;
     EXPECT_NE(log.find("len :"), std::string::npos);
+}
+
+// ---- what a complete install leaves besides its files ----
+
+struct LinkFields {
+    std::u16string target, arguments, folder;
+};
+
+LinkFields ReadLink(const std::u16string& path) {
+    LinkFields l;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        if (file && SUCCEEDED(file->Load(path.c_str(), 0))) {
+            WCHAR text[MAX_PATH];
+            if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, 0))) l.target = text;
+            if (SUCCEEDED(link->GetArguments(text, MAX_PATH))) l.arguments = text;
+            if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) l.folder = text;
+        }
+        if (file) file->Release();
+        link->Release();
+    }
+    CoUninitialize();
+    return l;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+size_t LinksIn(const std::string& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.path().extension() == ".lnk";
+    return n;
+}
+
+const std::u16string kName = u"Kedran专版_Velkan网游加速器";
+const std::u16string kFolder = u"C:\\Program Files (x86)\\velkan_kdrn";
+const std::string kQuickLaunch = "/drive_c/Users/Player/AppData/Roaming/Microsoft/Internet Explorer/Quick Launch";
+
+TEST_F(InstallerTest, LinksReportsAndTheClientOfACompleteInstall) {
+    ASSERT_EQ(Shipped().exitCode, 2);
+    const std::u16string group = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + kName;
+    struct {
+        std::u16string link, target, arguments;
+    } links[] = {
+        {group + u"\\" + kName + u".lnk", kFolder + u"\\velkan.exe", u"-e=4"},
+        {group + u"\\修复LSP.lnk", kFolder + u"\\UninstallLsp.exe", u""},
+        {group + u"\\卸载 " + kName + u".lnk", kFolder + u"\\Uninstall.exe", u""},
+        {u"C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\" + kName + u".lnk",
+         kFolder + u"\\velkan.exe", u"-e=5"},
+        {u"C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar\\" +
+             kName + u".lnk",
+         kFolder + u"\\velkan.exe", u"-e=5"},
+        {u"C:\\Users\\Public\\Desktop\\" + kName + u".lnk", kFolder + u"\\velkan.exe", u"-e=1"},
+    };
+    for (const auto& l : links) {
+        LinkFields f = ReadLink(l.link);
+        EXPECT_EQ(f.target, l.target) << winhost::Utf16ToUtf8(l.link);
+        EXPECT_EQ(f.arguments, l.arguments) << winhost::Utf16ToUtf8(l.link);
+        EXPECT_EQ(f.folder, kFolder) << winhost::Utf16ToUtf8(l.link);
+    }
+    // The start report ran from a temporary copy of the reporter that goes at the next restart.
+    std::string reports = ReadHostFile(root_ + "/drive_c/ProgramData/Velkan/reports.log");
+    EXPECT_NE(reports.find(" kdrn_std/5.2.0.1216/2 startinstall\r\n"), std::string::npos) << reports;
+    EXPECT_NE(reports.find(" kdrn_std/5.2.0.1216/0 install\r\n"), std::string::npos) << reports;
+    std::string copy;
+    for (auto& e : std::filesystem::directory_iterator(root_ + "/drive_c/Users/Player/AppData/Local/Temp"))
+        if (e.path().filename().string().rfind("Ver", 0) == 0) copy = e.path().filename().string();
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(ReadHostFile(root_ + "/drive_c/Users/Player/AppData/Local/Temp/" + copy),
+              ReadHostFile(std::string(PAYLOAD_STAGE) + "/VersionCollect.exe"));
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &k), ERROR_SUCCESS);
+    BYTE data[4096];
+    DWORD size = sizeof data;
+    ASSERT_EQ(RegQueryValueExW(k, u"PendingFileRenameOperations", nullptr, nullptr, data, &size), ERROR_SUCCESS);
+    RegCloseKey(k);
+    std::string pending = winhost::Utf16ToUtf8(std::u16string(reinterpret_cast<char16_t*>(data), size / 2));
+    EXPECT_NE(pending.find(copy), std::string::npos) << pending;
+}
+
+TEST_F(InstallerTest, ARepeatedInstallReportsAReinstallAndKeepsOneLinkOfEachKind) {
+    ASSERT_EQ(Shipped().exitCode, 2);
+    ASSERT_EQ(Shipped().exitCode, 2);
+    std::string reports = ReadHostFile(root_ + "/drive_c/ProgramData/Velkan/reports.log");
+    EXPECT_EQ(Count(reports, "/0 install"), 1u) << reports;
+    EXPECT_EQ(Count(reports, "/1 install"), 1u) << reports;
+    EXPECT_EQ(Count(reports, "/2 startinstall"), 2u) << reports;
+    EXPECT_EQ(LinksIn(root_ + kQuickLaunch), 1u);
+    EXPECT_EQ(LinksIn(root_ + kQuickLaunch + "/User Pinned/TaskBar"), 1u);
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/Users/Public/Desktop"), 1u);
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/" + winhost::Utf16ToUtf8(kName)), 3u);
+}
+
+TEST_F(InstallerTest, TheSubSalesIdentifierComesFromTheInstallersName) {
+    struct {
+        std::string name;
+        std::string stored;  // "" for no file
+    } cases[] = {
+        {"setup+12345.exe", "VK1:" },
+        {"setup.exe", ""},
+        {"setup+.exe", ""},
+    };
+    for (const auto& c : cases) {
+        std::string copy = work_ + "/" + c.name;
+        std::filesystem::copy_file(SETUP_SHIPPED, copy, std::filesystem::copy_options::overwrite_existing);
+        std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
+        std::filesystem::remove(folder + "/config/subSalesID.txt");
+        ASSERT_EQ(Start(copy, {}, work_).exitCode, 2);
+        std::string stored = ReadHostFile(folder + "/config/subSalesID.txt");
+        if (c.stored.empty()) {
+            EXPECT_EQ(stored, "<missing>") << c.name;
+        } else {
+            // "12345" XOR (0x5A + index): 0x31^0x5A=6B, 0x32^0x5B=69, 0x33^0x5C=6F, 0x34^0x5D=69, 0x35^0x5E=6B
+            EXPECT_EQ(stored, "VK1:6B696F696B") << c.name;
+        }
+    }
+}
+
+TEST_F(InstallerTest, ShortcutChoiceZeroLeavesOnlyTheStartMenuGroup) {
+    const std::string folder = root_ + "/drive_c/Games/NoLinks";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(RECORDER_PROGRAM, folder + "/RIRaver64.exe");
+    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\NoLinks", "0", "0"}).exitCode, 2);
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/" + winhost::Utf16ToUtf8(kName)), 3u);
+    EXPECT_EQ(LinksIn(root_ + kQuickLaunch), 0u);
+    EXPECT_EQ(LinksIn(root_ + kQuickLaunch + "/User Pinned/TaskBar"), 0u);
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/Users/Public/Desktop"), 0u);
+    EXPECT_EQ(ReadHostFile(root_ + "/drive_c/recorder.log"), "<missing>");  // no icon program
+
+    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\NoLinks", "0", "1"}).exitCode, 2);
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/Users/Public/Desktop"), 1u);
+    EXPECT_NE(ReadHostFile(root_ + "/drive_c/recorder.log").find("RIRaver64.exe\" -install_velkan_icon_animation "),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// Leftovers of earlier installs: their uninstall keys, old files and desktop links.
+#include <cstring>
+#include "app/install_session.h"
+#include "engine/previous_versions.h"
+#include "test_manifest.h"
+
+namespace {
+
+const char16_t kParent[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+class PreviousVersionTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        CreateDirectoryW(u"C:\\Old", nullptr);
+    }
+    static void MakeKey(const std::u16string& name) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (kParent + name).c_str(), &k), ERROR_SUCCESS);
+        RegCloseKey(k);
+    }
+    static bool KeyExists(const std::u16string& name) {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kParent + name).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+        RegCloseKey(k);
+        return true;
+    }
+    // A log of either kind: the 64-byte header and the 128-byte name, then more bytes.
+    void WriteLog(const char* file, const std::string& header, const std::string& name) {
+        std::string bytes = header + std::string(64 - header.size(), '\0') + name + std::string(128 - name.size(), '\0');
+        WriteHostFile(root_ + "/drive_c/Old/" + file, bytes + std::string(300, 'x'));
+    }
+    void WriteDesktopLink(const std::string& name) { WriteHostFile(root_ + "/drive_c/Users/Public/Desktop/" + name, "link"); }
+    bool DesktopLinkExists(const std::string& name) {
+        return ReadHostFile(root_ + "/drive_c/Users/Public/Desktop/" + name) != "<missing>";
+    }
+};
+
+TEST_F(PreviousVersionTest, AnInnoSetupLogWinsOverOurOwnRecord) {
+    WriteLog("unins000.dat", "Inno Setup Uninstall Log (b)", "{Velkan-App}");
+    WriteLog("uninstall.dat", "Velkan Test Link.lnk", "Velkan Test");
+    for (auto name : {u"{Velkan-App}", u"{Velkan-App}_is1", u"Velkan Test", u"Velkan Test_is1"}) MakeKey(name);
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    EXPECT_FALSE(KeyExists(u"{Velkan-App}"));
+    EXPECT_FALSE(KeyExists(u"{Velkan-App}_is1"));
+    EXPECT_TRUE(KeyExists(u"Velkan Test"));
+
+    WriteDesktopLink("{Velkan-App}.lnk");
+    WriteDesktopLink("Velkan Test Link.lnk");
+    std::strcpy(InstallSession::installPath, "C:\\Old");
+    RemovePreviousDesktopShortcuts();
+    EXPECT_FALSE(DesktopLinkExists("{Velkan-App}.lnk"));
+    EXPECT_TRUE(DesktopLinkExists("Velkan Test Link.lnk"));  // the Inno header names no link
+}
+
+TEST_F(PreviousVersionTest, OurOwnRecordNamesKeysAndBothDesktopLinks) {
+    WriteLog("uninstall.dat", "Velkan Test Link.lnk", "Velkan Test");
+    MakeKey(u"Velkan Test");
+    MakeKey(u"Velkan Test_is1");
+    MakeKey(u"Velkan Test\\Child");  // a key with subkeys stays
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    EXPECT_TRUE(KeyExists(u"Velkan Test"));
+    EXPECT_FALSE(KeyExists(u"Velkan Test_is1"));
+
+    WriteDesktopLink("Velkan Test Link.lnk");
+    WriteDesktopLink("Velkan Test.lnk");
+    std::strcpy(InstallSession::installPath, "C:\\Old");
+    RemovePreviousDesktopShortcuts();
+    EXPECT_FALSE(DesktopLinkExists("Velkan Test Link.lnk"));
+    EXPECT_FALSE(DesktopLinkExists("Velkan Test.lnk"));
+}
+
+TEST_F(PreviousVersionTest, AFolderWithoutALogChangesNothing) {
+    MakeKey(u"Velkan Test");
+    WriteDesktopLink("Velkan Test.lnk");
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    std::strcpy(InstallSession::installPath, "C:\\Old");
+    RemovePreviousDesktopShortcuts();
+    EXPECT_TRUE(KeyExists(u"Velkan Test"));
+    EXPECT_TRUE(DesktopLinkExists("Velkan Test.lnk"));
+}
+
+TEST_F(PreviousVersionTest, AShortLogNamesNothing) {
+    WriteHostFile(root_ + "/drive_c/Old/uninstall.dat", std::string(64, 'h'));
+    MakeKey(u"_is1");
+    WriteDesktopLink(".lnk");
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    std::strcpy(InstallSession::installPath, "C:\\Old");
+    RemovePreviousDesktopShortcuts();
+    EXPECT_TRUE(KeyExists(u"_is1"));
+    EXPECT_TRUE(DesktopLinkExists(".lnk"));
+}
+
+// The names come from a file anyone who can write the install folder controls: they may only
+// name keys and links of their own, never reach into other folders or keys.
+TEST_F(PreviousVersionTest, NamesThatReachElsewhereAreNotActedOn) {
+    WriteHostFile(root_ + "/drive_c/Windows/keep.lnk", "system file");
+    WriteLog("uninstall.dat", "..\\..\\..\\Windows\\keep.lnk", "Other\\Child");
+    MakeKey(u"Other\\Child");
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    EXPECT_TRUE(KeyExists(u"Other\\Child"));
+    std::strcpy(InstallSession::installPath, "C:\\Old");
+    RemovePreviousDesktopShortcuts();
+    EXPECT_EQ(ReadHostFile(root_ + "/drive_c/Windows/keep.lnk"), "system file");
+}
+
+TEST_F(PreviousVersionTest, OldFilesAndFoldersOfTheCleanupList) {
+    PackageManifest m = g_testManifest;
+    const char list[][kPathSlot] = {"old.txt", "/config/", "missing.txt", "tmp/", "config/left.txt"};
+    m.cleanupList = {5, list};
+    g_manifest = &m;
+    for (const char* f : {"old.txt", "config/a.ini", "config/sub/b.ini", "tmp/x.tmp", "keep.txt"})
+        WriteHostFile(root_ + "/drive_c/Old/" + f, "x");
+    std::strcpy(InstallSession::installPath, "C:/Old/");
+    RemoveOldFiles();
+    g_manifest = &g_testManifest;
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Old\\old.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Old\\config"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Old\\tmp"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(u"C:\\Old\\keep.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PreviousVersionTest, AnEarlierInstallLocationBecomesTheInstallPath) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (std::u16string(kParent) + u"Velkan Test").c_str(), &k), ERROR_SUCCESS);
+    std::u16string location = u"D:\\游戏\\velkan";
+    RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                   static_cast<DWORD>(location.size() * 2));
+    EXPECT_TRUE(ReadPreviousInstallLocation());
+    EXPECT_STREQ(InstallSession::installPath, "D:\\\xd3\xce\xcf\xb7\\velkan");
+
+    std::u16string tooLong = u"D:\\" + std::u16string(127, u'x');  // 130 characters
+    RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(tooLong.c_str()),
+                   static_cast<DWORD>(tooLong.size() * 2));
+    EXPECT_FALSE(ReadPreviousInstallLocation());
+    EXPECT_STREQ(InstallSession::installPath, "D:\\\xd3\xce\xcf\xb7\\velkan");
+    std::u16string longest = tooLong.substr(1);  // 129 characters fit
+    RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(longest.c_str()),
+                   static_cast<DWORD>(longest.size() * 2));
+    EXPECT_TRUE(ReadPreviousInstallLocation());
+    RegCloseKey(k);
+}
+
+}  // namespace
