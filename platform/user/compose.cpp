@@ -1,0 +1,141 @@
+// Composition: the screen is the desktop colour under the visible top-level windows, bottom to
+// top, each clipped to its window region, blended with its layered alpha and colour key. Only the
+// areas that changed since the last pass are composed again, and then handed to the display.
+#include <algorithm>
+#include "user_internal.h"
+
+namespace winhost::user {
+namespace {
+
+std::mutex g_composeMutex;
+Region g_damage;  // screen coordinates; guarded by g_composeMutex
+
+constexpr uint32_t kDesktopColor = 0xFF1E4A6E;
+
+// Whether a window shows on the screen at all.
+bool Shown(const WindowPtr& w) {
+    if (!(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return false;
+    if ((w->exStyle & WS_EX_LAYERED) && !w->layeredSet) return false;
+    return true;
+}
+
+void ComposeRegion(const Region& area) {
+    auto screen = gdi::ScreenSurface();
+    pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, screen->width, screen->height,
+                                                    reinterpret_cast<uint32_t*>(screen->top),
+                                                    static_cast<int>(screen->pitch));
+    Region clip = area;
+    clip.Intersect(Region(RECT{0, 0, screen->width, screen->height}));
+    pixman_image_set_clip_region32(dest, clip.get());
+    pixman_color_t desk{static_cast<uint16_t>(((kDesktopColor >> 16) & 0xFF) * 257),
+                        static_cast<uint16_t>(((kDesktopColor >> 8) & 0xFF) * 257),
+                        static_cast<uint16_t>((kDesktopColor & 0xFF) * 257), 0xFFFF};
+    RECT b = clip.Bounds();
+    pixman_box32_t box{b.left, b.top, b.right, b.bottom};
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, dest, &desk, 1, &box);
+
+    std::lock_guard tree(TreeLock());
+    auto order = TopLevelWindows();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto w = FindWindowRecord(*it);
+        if (!w || !w->surface || !Shown(w)) continue;
+        RECT r = w->rect;
+        Region part(r);
+        if (w->region) {
+            Region shape = *w->region;
+            shape.Translate(r.left, r.top);
+            part.Intersect(shape);
+        }
+        part.Intersect(clip);
+        if (part.Empty()) continue;
+        auto& s = *w->surface;
+        bool keyed = (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_COLORKEY);
+        BYTE alpha = (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
+        if (keyed) {
+            // Pixels of the key colour let the screen below show through.
+            uint32_t key = 0xFF000000u | (GetRValue(w->colorKey) << 16) | (GetGValue(w->colorKey) << 8) |
+                           GetBValue(w->colorKey);
+            for (const RECT& pr : part.Rects())
+                for (LONG y = pr.top; y < pr.bottom; ++y) {
+                    auto* src = reinterpret_cast<uint32_t*>(s.Row(y - r.top));
+                    auto* dst = reinterpret_cast<uint32_t*>(screen->Row(y));
+                    for (LONG x = pr.left; x < pr.right; ++x) {
+                        uint32_t p = src[x - r.left] | 0xFF000000u;
+                        if (p == key) continue;
+                        if (alpha == 255) {
+                            dst[x] = p;
+                        } else {
+                            uint32_t d = dst[x], out = 0xFF000000u;
+                            for (int sh = 0; sh < 24; sh += 8) {
+                                uint32_t sc = (p >> sh) & 0xFF, dc = (d >> sh) & 0xFF;
+                                out |= ((sc * alpha + dc * (255 - alpha) + 127) / 255) << sh;
+                            }
+                            dst[x] = out;
+                        }
+                    }
+                }
+            continue;
+        }
+        pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height,
+                                                       reinterpret_cast<uint32_t*>(s.top), static_cast<int>(s.pitch));
+        pixman_image_set_clip_region32(dest, part.get());
+        pixman_image_t* mask = nullptr;
+        if (alpha != 255) {
+            pixman_color_t a{0, 0, 0, static_cast<uint16_t>(alpha * 257)};
+            mask = pixman_image_create_solid_fill(&a);
+        }
+        pixman_image_composite32(mask ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, src, mask, dest, 0, 0, 0, 0, r.left, r.top,
+                                 Width(r), Height(r));
+        if (mask) pixman_image_unref(mask);
+        pixman_image_unref(src);
+    }
+    pixman_image_unref(dest);
+    // The screen's own alpha stays opaque for readers of GetDC(NULL).
+}
+
+}  // namespace
+
+void DamageScreen(const RECT& rect) {
+    std::lock_guard lock(g_composeMutex);
+    g_damage.Unite(Region(rect));
+}
+
+void DamageWindow(const WindowPtr& w) {
+    RECT r;
+    {
+        std::lock_guard lock(TreeLock());
+        auto root = RootOf(w);
+        if (!IsVisibleChain(w) || !root) return;
+        r = ScreenRect(w);
+    }
+    DamageScreen(r);
+}
+
+void FlushComposition() {
+    // Windows holding DCs that were never released may have drawn anything since the last pass.
+    {
+        std::lock_guard tree(TreeLock());
+        for (HWND h : TopLevelWindows()) {
+            auto w = FindWindowRecord(h);
+            if (w && w->openDCs > 0 && Shown(w)) DamageScreen(w->rect);
+        }
+    }
+    Region area;
+    {
+        std::lock_guard lock(g_composeMutex);
+        if (g_damage.Empty()) return;
+        area = g_damage;
+        g_damage = Region();
+    }
+    ComposeRegion(area);
+    RECT bounds = area.Bounds();
+    CurrentDisplay().Present(bounds);
+}
+
+void ComposeAll() {
+    auto screen = gdi::ScreenSurface();
+    DamageScreen(RECT{0, 0, screen->width, screen->height});
+    FlushComposition();
+}
+
+}  // namespace winhost::user

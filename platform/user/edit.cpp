@@ -1,0 +1,280 @@
+// The single-line EDIT control: text with a selection and a caret, typing (characters from
+// WM_CHAR and from input methods through WM_IME_CHAR, Chinese included), Backspace, Delete and the
+// arrow keys, EM_LIMITTEXT, EN_CHANGE/EN_UPDATE/EN_MAXTEXT to the parent, and scrolling so that the
+// caret stays in view (ES_AUTOHSCROLL).
+#include <algorithm>
+#include "user_internal.h"
+
+using namespace winhost::user;
+
+namespace {
+
+struct EditData : ControlData {
+    HFONT font = nullptr;
+    size_t limit = 0x7FFFFFFE;
+    size_t selStart = 0, selEnd = 0;  // selEnd is where the caret is
+    int scroll = 0;                   // pixels of text scrolled out at the left
+    bool modified = false;
+    bool focused = false;
+};
+
+EditData& DataOf(HWND hwnd) {
+    auto w = FindWindowRecord(hwnd);
+    if (!w->control) w->control = std::make_unique<EditData>();
+    return static_cast<EditData&>(*w->control);
+}
+
+std::u16string& TextOf(HWND hwnd) { return FindWindowRecord(hwnd)->text; }
+
+void Notify(HWND hwnd, WORD code) {
+    SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+int TextWidth(HWND hwnd, const std::u16string& text, size_t count) {
+    if (count == 0) return 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = DataOf(hwnd).font;
+    if (font) SelectObject(dc, font);
+    SIZE s{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(count), &s);
+    DeleteDC(dc);
+    return s.cx;
+}
+
+// Keeps the caret inside the visible width.
+void ScrollToCaret(HWND hwnd) {
+    auto& d = DataOf(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int caretX = TextWidth(hwnd, TextOf(hwnd), d.selEnd);
+    int visible = std::max<int>(1, r.right - 2);
+    if (caretX - d.scroll > visible) d.scroll = caretX - visible;
+    if (caretX < d.scroll) d.scroll = caretX;
+    if (d.scroll < 0) d.scroll = 0;
+}
+
+// Replaces the selection with `insert`, within the limit; false when nothing could be inserted.
+bool ReplaceSelection(HWND hwnd, std::u16string insert, bool notify) {
+    auto& d = DataOf(hwnd);
+    std::u16string& text = TextOf(hwnd);
+    size_t a = std::min(d.selStart, d.selEnd), b = std::max(d.selStart, d.selEnd);
+    a = std::min(a, text.size());
+    b = std::min(b, text.size());
+    // A single-line edit keeps only the first line.
+    auto nl = insert.find_first_of(u"\r\n");
+    if (nl != std::u16string::npos) insert.resize(nl);
+    size_t room = d.limit > text.size() - (b - a) ? d.limit - (text.size() - (b - a)) : 0;
+    bool truncated = insert.size() > room;
+    if (truncated) insert.resize(room);
+    if (insert.empty() && a == b) {
+        if (truncated && notify) Notify(hwnd, EN_MAXTEXT);
+        return false;
+    }
+    {
+        std::lock_guard lock(TreeLock());
+        text.replace(a, b - a, insert);
+    }
+    d.selStart = d.selEnd = a + insert.size();
+    d.modified = true;
+    ScrollToCaret(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (notify) {
+        Notify(hwnd, EN_UPDATE);
+        Notify(hwnd, EN_CHANGE);
+        if (truncated) Notify(hwnd, EN_MAXTEXT);
+    }
+    return true;
+}
+
+void Paint(HWND hwnd, HDC dc) {
+    auto& d = DataOf(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH brush = ControlColors(hwnd, dc, WM_CTLCOLOREDIT);
+    if (brush) FillRect(dc, &r, brush);
+    HGDIOBJ old = d.font ? SelectObject(dc, d.font) : nullptr;
+    std::u16string text = TextOf(hwnd);
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    if (style & ES_PASSWORD) text.assign(text.size(), u'*');
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    int y = std::max<int>(0, (r.bottom - tm.tmHeight) / 2);
+    TextOutW(dc, 1 - d.scroll, y, text.c_str(), static_cast<int>(text.size()));
+    if (d.focused) {
+        int x = 1 - d.scroll + TextWidth(hwnd, text, d.selEnd);
+        RECT caret{x, y, x + 1, y + std::max<int>(tm.tmHeight, 1)};
+        HBRUSH black = CreateSolidBrush(GetTextColor(dc));
+        FillRect(dc, &caret, black);
+        DeleteObject(black);
+    }
+    if (old) SelectObject(dc, old);
+}
+
+void MoveCaret(HWND hwnd, size_t pos, bool extend) {
+    auto& d = DataOf(hwnd);
+    d.selEnd = std::min(pos, TextOf(hwnd).size());
+    if (!extend) d.selStart = d.selEnd;
+    ScrollToCaret(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+}  // namespace
+
+namespace winhost::user {
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            DataOf(hwnd);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            Paint(hwnd, dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETFONT:
+            DataOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(DataOf(hwnd).font);
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_SETTEXT: {
+            auto& d = DataOf(hwnd);
+            d.selStart = 0;
+            d.selEnd = TextOf(hwnd).size();
+            ReplaceSelection(hwnd, TextArg(reinterpret_cast<LPCWSTR>(lParam)), false);
+            d.selStart = d.selEnd = 0;
+            d.scroll = 0;
+            d.modified = false;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            // A single-line edit reports a text set by the program as a change too.
+            Notify(hwnd, EN_UPDATE);
+            Notify(hwnd, EN_CHANGE);
+            return TRUE;
+        }
+        case WM_CHAR: {
+            WCHAR ch = static_cast<WCHAR>(wParam);
+            DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+            if (style & ES_READONLY) return 0;
+            if (ch == VK_BACK) {
+                auto& d = DataOf(hwnd);
+                if (d.selStart == d.selEnd) {
+                    if (d.selEnd == 0) return 0;
+                    d.selStart = d.selEnd - 1;
+                }
+                ReplaceSelection(hwnd, u"", true);
+                return 0;
+            }
+            if (ch < 0x20) return 0;
+            if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) {
+                MessageBeep(0);
+                return 0;
+            }
+            std::u16string s(1, ch);
+            if (style & ES_UPPERCASE) s[0] = (ch >= u'a' && ch <= u'z') ? ch - 32 : ch;
+            if (style & ES_LOWERCASE) s[0] = (ch >= u'A' && ch <= u'Z') ? ch + 32 : ch;
+            ReplaceSelection(hwnd, s, true);
+            return 0;
+        }
+        case WM_IME_CHAR:
+            return EditProc(hwnd, WM_CHAR, wParam, lParam);
+        case WM_KEYDOWN: {
+            auto& d = DataOf(hwnd);
+            bool shift = GetKeyState(VK_SHIFT) < 0;
+            switch (wParam) {
+                case VK_LEFT: MoveCaret(hwnd, d.selEnd ? d.selEnd - 1 : 0, shift); break;
+                case VK_RIGHT: MoveCaret(hwnd, d.selEnd + 1, shift); break;
+                case VK_HOME: MoveCaret(hwnd, 0, shift); break;
+                case VK_END: MoveCaret(hwnd, TextOf(hwnd).size(), shift); break;
+                case VK_DELETE:
+                    if (d.selStart == d.selEnd) {
+                        if (d.selEnd >= TextOf(hwnd).size()) break;
+                        d.selEnd = d.selStart + 1;
+                    }
+                    ReplaceSelection(hwnd, u"", true);
+                    break;
+            }
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd);
+            // The caret goes to the character boundary nearest the click.
+            auto& d = DataOf(hwnd);
+            int x = GET_X_LPARAM(lParam) - 1 + d.scroll;
+            const std::u16string& text = TextOf(hwnd);
+            size_t best = 0;
+            int bestDist = 1 << 30;
+            for (size_t i = 0; i <= text.size(); ++i) {
+                int dist = std::abs(TextWidth(hwnd, text, i) - x);
+                if (dist < bestDist) bestDist = dist, best = i;
+            }
+            MoveCaret(hwnd, best, false);
+            return 0;
+        }
+        case WM_SETFOCUS:
+            DataOf(hwnd).focused = true;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            Notify(hwnd, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            DataOf(hwnd).focused = false;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            Notify(hwnd, EN_KILLFOCUS);
+            return 0;
+        case EM_LIMITTEXT:
+            DataOf(hwnd).limit = wParam ? wParam : 0x7FFFFFFE;
+            return 0;
+        case EM_GETLIMITTEXT:
+            return static_cast<LRESULT>(DataOf(hwnd).limit);
+        case EM_SETSEL: {
+            auto& d = DataOf(hwnd);
+            size_t n = TextOf(hwnd).size();
+            LONG_PTR s = static_cast<LONG_PTR>(wParam), e = lParam;
+            if (s == -1) {
+                d.selStart = d.selEnd;  // -1 removes the selection
+            } else {
+                if (e < 0) e = static_cast<LONG_PTR>(n);
+                d.selStart = std::min<size_t>(static_cast<size_t>(std::max<LONG_PTR>(0, s)), n);
+                d.selEnd = std::min<size_t>(static_cast<size_t>(e), n);
+            }
+            ScrollToCaret(hwnd);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        case EM_GETSEL: {
+            auto& d = DataOf(hwnd);
+            DWORD a = static_cast<DWORD>(std::min(d.selStart, d.selEnd));
+            DWORD b = static_cast<DWORD>(std::max(d.selStart, d.selEnd));
+            if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+            if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+            return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+        }
+        case EM_REPLACESEL:
+            ReplaceSelection(hwnd, TextArg(reinterpret_cast<LPCWSTR>(lParam)), true);
+            return 0;
+        case EM_GETMODIFY:
+            return DataOf(hwnd).modified;
+        case EM_SETMODIFY:
+            DataOf(hwnd).modified = wParam != 0;
+            return 0;
+        case EM_SETREADONLY: {
+            LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+            SetWindowLongW(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
+            return TRUE;
+        }
+        case EM_LINELENGTH:
+            return static_cast<LRESULT>(TextOf(hwnd).size());
+        case EM_GETLINECOUNT:
+            return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace winhost::user

@@ -1,0 +1,263 @@
+// Shared pieces of the window layer: window and class records, per-thread message queues, and the
+// one lock that guards the window tree. Window procedures always run without that lock held.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+#include "../gdi/gdi_internal.h"
+#include "win32.h"
+#include "winhost/gdi_host.h"
+
+// Errors of the window manager that the shared error header does not list yet.
+#ifndef ERROR_WINDOW_OF_OTHER_THREAD
+#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
+#endif
+#ifndef ERROR_CLASS_HAS_WINDOWS
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#endif
+#ifndef ERROR_INVALID_INDEX
+#define ERROR_INVALID_INDEX 1413L
+#endif
+#ifndef ERROR_TLW_WITH_WSCHILD
+#define ERROR_TLW_WITH_WSCHILD 1406L
+#endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444L
+#endif
+#ifndef ERROR_CANNOT_FIND_WND_CLASS
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#endif
+#ifndef ERROR_CONTROL_ID_NOT_FOUND
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#endif
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
+#endif
+#ifndef ERROR_INVALID_FLAGS
+#define ERROR_INVALID_FLAGS 1004L
+#endif
+
+namespace winhost::user {
+
+using gdi::Region;
+using gdi::Surface;
+
+struct WindowClass {
+    std::u16string name;
+    ATOM atom = 0;
+    WNDCLASSEXW info{};  // lpszClassName/lpszMenuName point into this record's own strings
+    bool system = false;
+};
+
+struct Queue;
+
+// Controls keep their own state behind this.
+struct ControlData {
+    virtual ~ControlData() = default;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};  // in the parent's client coordinates; top-level windows: screen
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children;  // top of the Z order first
+    std::u16string text;
+    std::vector<std::pair<std::u16string, HANDLE>> props;
+    LONG_PTR id = 0;  // GWLP_ID (the menu handle of a top-level window)
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<unsigned char> extra;  // cbWndExtra bytes
+    DWORD threadId = 0;
+    std::shared_ptr<Queue> queue;
+    // layered windows
+    bool layeredSet = false;
+    BYTE alpha = 255;
+    COLORREF colorKey = 0;
+    DWORD layeredFlags = 0;
+    std::optional<Region> region;  // window coordinates
+    // painting, client coordinates
+    Region invalid;
+    bool erase = false;
+    bool internalPaint = false;
+    std::shared_ptr<Surface> surface;  // top-level windows: the window's own pixels
+    int openDCs = 0;                   // window DCs handed out and not released
+    HICON icons[3] = {};
+    HFONT font = nullptr;
+    bool destroying = false;
+    bool created = false;
+    std::unique_ptr<ControlData> control;
+    // dialogs
+    bool dialog = false;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+// The lock of the window tree, classes and focus state.
+std::recursive_mutex& TreeLock();
+WindowPtr FindWindowRecord(HWND handle);  // null when not a window of this process
+std::vector<HWND> TopLevelWindows();      // top of the Z order first
+void SetTopLevelOrder(const std::vector<HWND>& order);
+// Ancestors: the top-level window holding `w` (itself when top-level).
+WindowPtr RootOf(const WindowPtr& w);
+// The window's rectangle in screen coordinates and in its top-level window's coordinates.
+RECT ScreenRect(const WindowPtr& w);
+RECT RectInRoot(const WindowPtr& w);
+bool IsVisibleChain(const WindowPtr& w);
+
+std::shared_ptr<WindowClass> FindClass(std::u16string_view name, HINSTANCE instance);
+void RegisterSystemClasses();
+// A class name argument: a string or an atom in MAKEINTATOM form.
+std::u16string ClassNameArg(LPCWSTR name);
+
+// ---- queues ----
+struct SentMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<Queue> from;
+};
+
+// Raw input waiting to be turned into window messages by the receiving thread.
+struct InputEvent {
+    enum Kind { Move, Down, Up, KeyDown, KeyUp, Char } kind;
+    POINT pt{};
+    bool right = false;
+    UINT key = 0;
+    bool translate = true;
+    DWORD time = 0;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    TIMERPROC proc;
+    ULONGLONG due;
+};
+
+struct Queue {
+    DWORD threadId = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<MSG> posted;
+    std::deque<InputEvent> input;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    // state of the last message taken, for GetMessageTime/Pos and the key state
+    DWORD lastTime = 0;
+    POINT lastPos{};
+    bool buttonDown[2] = {};
+    int sendDepth = 0;
+    void Wake() { cv.notify_all(); }
+};
+
+std::shared_ptr<Queue> CurrentQueue();
+std::shared_ptr<Queue> QueueOfThread(DWORD threadId);  // null when the thread has none yet
+void ForgetQueues();
+// Delivers the messages sent to this thread; caller holds no lock.
+bool DeliverSentMessages(Queue& q);
+// Calls a window's procedure on the calling thread.
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts without any checks (used for input and internal notices).
+void PostToQueue(Queue& q, const MSG& msg);
+void PushInput(Queue& q, const InputEvent& e);
+
+// ---- timers (timer.cpp) ----
+ULONGLONG Now();
+// Earliest due time of the queue's timers, or ~0.
+ULONGLONG NextTimerDue(Queue& q);
+// Takes one due timer as a WM_TIMER message (queue lock held by caller).
+bool TakeDueTimer(Queue& q, HWND filter, MSG& msg);
+void RemoveWindowTimers(HWND hwnd);
+// Wakes waiting queues when the fake clock moves.
+void WakeAllQueues();
+
+// ---- painting (paint.cpp) ----
+// The first window of this thread needing WM_PAINT (parents before children), or null.
+HWND FindPaintWindow(DWORD threadId, HWND filter);
+void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase, bool children);
+void EnsureSurface(const WindowPtr& top);
+// Marks an area of the screen as changed (screen coordinates); composed at the next Flush.
+void DamageScreen(const RECT& rect);
+void DamageWindow(const WindowPtr& w);
+// Composes what changed and hands it to the display.
+void FlushComposition();
+void ComposeAll();
+// The client area origin of a window in its top-level surface.
+POINT ClientOriginInRoot(const WindowPtr& w);
+
+// ---- input (input.cpp) ----
+// Turns one raw input event into the window messages it makes; returns false when it made none.
+bool TranslateInput(Queue& q, const InputEvent& e, MSG& out);
+HWND TopLevelAt(POINT screen);
+void InjectInput(const InputEvent& e);
+void ForgetWindowInput(HWND hwnd);
+// Turns the internal hover timer's tick into WM_MOUSEHOVER; true when `msg` was that timer.
+bool HoverMessage(MSG& msg);
+extern HCURSOR g_cursor;
+
+// ---- dialogs, controls ----
+LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK DialogClassProc(HWND, UINT, WPARAM, LPARAM);
+// The default move loop of a window dragged by its caption.
+void RunMoveLoop(HWND hwnd);
+// Draws text into a control's client DC with the font and colours its parent gives.
+HBRUSH ControlColors(HWND hwnd, HDC dc, UINT ctlColorMessage);
+
+// ---- desktop shared between processes (desktop.cpp) ----
+bool IsRemoteHandle(HWND hwnd);
+void PublishWindows();  // rewrites this process's table of top-level windows
+bool RemoteIsWindow(HWND hwnd);
+HANDLE RemoteGetProp(HWND hwnd, std::u16string_view name);
+bool RemotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+int RemoteGetText(HWND hwnd, LPWSTR text, int max);
+DWORD RemoteThreadProcess(HWND hwnd, LPDWORD pid);
+// Every other process's visible and hidden top-level windows: handle, class, title.
+struct RemoteWindow {
+    HWND handle;
+    DWORD pid;
+    bool visible;
+    std::u16string cls, title;
+    std::vector<std::pair<std::u16string, HANDLE>> props;
+};
+std::vector<RemoteWindow> RemoteWindows();
+HWND NewWindowHandle();
+
+// ---- display (display.cpp) ----
+class Display {
+public:
+    virtual ~Display() = default;
+    // The screen surface changed inside `rect`.
+    virtual void Present(const RECT& rect) = 0;
+    virtual void CursorChanged(UINT_PTR cursorId) = 0;
+};
+Display& CurrentDisplay();
+std::unique_ptr<Display> MakeHeadlessDisplay();
+std::unique_ptr<Display> MakeSdlDisplay();  // null when no SDL window can be opened
+
+// Small helpers.
+inline bool HasStyle(const WindowPtr& w, DWORD s) { return (w->style & s) == s; }
+inline LONG Width(const RECT& r) { return r.right - r.left; }
+inline LONG Height(const RECT& r) { return r.bottom - r.top; }
+std::u16string TextArg(LPCWSTR text);
+
+}  // namespace winhost::user
