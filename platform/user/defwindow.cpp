@@ -189,11 +189,12 @@ extern "C" HWND WINAPI SetActiveWindow(HWND hwnd) {
         g_active = hwnd;
     }
     if (!hwnd) {
-        std::lock_guard lock(TreeLock());
-        g_focus = nullptr;
+        SetFocus(nullptr);
         return old;
     }
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    auto order = TopLevelWindows();
+    if (!order.empty() && order.front() != hwnd)
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);
     SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
     return old;
