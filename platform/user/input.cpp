@@ -185,6 +185,7 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
         return true;
     }
     q.lastPos = e.pt;
+    q.inputPos = e.pt;
     if (e.kind == InputEvent::Down) q.buttonDown[e.right] = true;
     if (e.kind == InputEvent::Up) q.buttonDown[e.right] = false;
 
@@ -261,7 +262,7 @@ void RunMoveLoop(HWND hwnd) {
     if (!w) return;
     auto q = CurrentQueue();
     if (!q->buttonDown[0]) return;
-    POINT start = q->lastPos;
+    POINT start = q->inputPos;
     RECT r0;
     GetWindowRect(hwnd, &r0);
     SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);

@@ -164,6 +164,7 @@ struct Queue {
     // state of the last message taken, for GetMessageTime/Pos and the key state
     DWORD lastTime = 0;
     POINT lastPos{};
+    POINT inputPos{};  // the pointer as of the last input this thread took
     bool buttonDown[2] = {};
     int sendDepth = 0;
     void Wake() { cv.notify_all(); }

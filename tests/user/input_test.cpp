@@ -15,6 +15,7 @@ TEST_F(WindowTest, ClicksFollowRegionsAndPassThroughStaticsWithoutNotify) {
         POINT at;
         HWND expected;
     };
+    bool clicked = false;
     // Points in the cut corners belong to the window below; the plain static lets the box have its
     // clicks. Clicks on the window below come last, as they bring it to the top.
     for (Case c : {Case{{180, 200}, box}, Case{{115, 115}, box}, Case{{115, 145}, link}, Case{{100, 100}, below},
@@ -27,14 +28,14 @@ TEST_F(WindowTest, ClicksFollowRegionsAndPassThroughStaticsWithoutNotify) {
         for (auto& s : seen_) {
             if (s.message == WM_LBUTTONDOWN) pressed = s.hwnd == c.expected;
         }
+        // The notifying static tells its parent it was clicked.
+        for (auto& s : seen_) {
+            if (s.hwnd == box && s.message == WM_COMMAND && s.wParam == MAKEWPARAM(6, STN_CLICKED)) clicked = true;
+        }
         if (c.expected != link) {
             EXPECT_TRUE(pressed) << c.at.x << "," << c.at.y;
         }
     }
-    // The notifying static tells its parent it was clicked.
-    bool clicked = false;
-    for (auto& s : seen_)
-        if (s.hwnd == box && s.message == WM_COMMAND && s.wParam == MAKEWPARAM(6, STN_CLICKED)) clicked = true;
     EXPECT_TRUE(clicked);
     (void)text;
 }
