@@ -10,6 +10,7 @@ packages=(
   libpixman-1-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-noto-cjk fonts-dejavu-core
   liblnk-utils xxd
+  libsdl2-dev xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
