@@ -25,7 +25,9 @@ public:
     virtual void OnFinalMessage(HWND /*window*/) {}
 
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-        auto* self = static_cast<CDialogImplBaseT*>(detail::ObjectOfWindow(hWnd));
+        void* bound = detail::ObjectOfWindow(hWnd);
+        if (detail::IsOrphanMark(bound)) return FALSE;
+        auto* self = static_cast<CDialogImplBaseT*>(bound);
         if (!self) {
             self = static_cast<CDialogImplBaseT*>(detail::TakeCreatingObject());
             if (!self) return FALSE;

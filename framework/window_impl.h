@@ -19,7 +19,9 @@ class CWindowImplRoot : public TBase, public CMessageMap {
 public:
     const MSG* m_pCurrentMsg = nullptr;
 
-    virtual ~CWindowImplRoot() = default;
+    virtual ~CWindowImplRoot() {
+        if (this->m_hWnd && ::IsWindow(this->m_hWnd)) detail::OrphanWindow(this->m_hWnd);
+    }
 
     // Whether the message being handled came through this object's own procedure.
     const MSG* GetCurrentMessage() const { return m_pCurrentMsg; }
@@ -49,7 +51,9 @@ public:
     }
 
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-        auto* self = static_cast<CWindowImplBaseT*>(detail::ObjectOfWindow(hWnd));
+        void* bound = detail::ObjectOfWindow(hWnd);
+        if (detail::IsOrphanMark(bound)) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        auto* self = static_cast<CWindowImplBaseT*>(bound);
         if (!self) {
             self = static_cast<CWindowImplBaseT*>(detail::TakeCreatingObject());
             if (!self) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);

@@ -10,6 +10,9 @@ thread_local void* creatingObject = nullptr;
 // The property's name: private to the framework, unlikely to meet a program's own.
 constexpr WCHAR kObjectProperty[] = TEXT("fw.WindowObject");
 
+// Any address no object can have.
+char orphanMark;
+
 }  // namespace
 
 void SetCreatingObject(void* object) { creatingObject = object; }
@@ -25,6 +28,10 @@ void* ObjectOfWindow(HWND window) { return ::GetPropW(window, kObjectProperty); 
 void BindObject(HWND window, void* object) { ::SetPropW(window, kObjectProperty, object); }
 
 void UnbindObject(HWND window) { ::RemovePropW(window, kObjectProperty); }
+
+void OrphanWindow(HWND window) { ::SetPropW(window, kObjectProperty, &orphanMark); }
+
+bool IsOrphanMark(void* object) { return object == &orphanMark; }
 
 HINSTANCE ModuleInstance() {
     HINSTANCE instance = g_module.GetModuleInstance();

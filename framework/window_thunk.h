@@ -13,6 +13,10 @@ void* TakeCreatingObject();
 void* ObjectOfWindow(HWND window);
 void BindObject(HWND window, void* object);
 void UnbindObject(HWND window);
+// An object that dies while its window lives leaves the window orphaned: its messages get default
+// processing from then on, and it never takes another object's place.
+void OrphanWindow(HWND window);
+bool IsOrphanMark(void* object);
 
 // The instance that owns the framework's window classes and dialog templates.
 HINSTANCE ModuleInstance();
