@@ -1,35 +1,116 @@
-// VersionCollect.exe, the statistics reporter: each run is one report (its arguments), kept in a
-// spool file of the machine until it is sent.
+// VersionCollect.exe, the statistics reporter. Each run is one report: its arguments, with the
+// time, appended to a spool file of the machine (C:\ProgramData\Velkan\reports.log), flushed to
+// disk before the program ends. A build that names a collector address also sends the reports
+// not yet delivered (kept in outbox.log beside it) there, within fixed timeouts well under the
+// second the installer waits, so a slow or missing collector never holds up an install; what
+// could not be sent goes with the next report.
 #include <cstdio>
 #include <string>
 #include "win32.h"
 
-int wmain(int, WCHAR**) {
+#ifndef VELKAN_COLLECTOR_HOST
+#define VELKAN_COLLECTOR_HOST ""
+#endif
+#ifndef VELKAN_COLLECTOR_PORT
+#define VELKAN_COLLECTOR_PORT 0
+#endif
+
+namespace {
+
+std::u16string SpoolFolder() {
     WCHAR data[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(u"ProgramData", data, MAX_PATH);
     std::u16string folder = (n && n < MAX_PATH) ? std::u16string(data, n) : std::u16string(u"C:\\ProgramData");
     folder += u"\\Velkan";
     CreateDirectoryW(folder.c_str(), nullptr);
-    std::u16string spool = folder + u"\\reports.log";
-    FILE* f = _wfsopen(spool.c_str(), u"a", _SH_DENYNO);
-    if (!f) return 1;
+    return folder;
+}
+
+// Appends a line and makes it durable before returning.
+bool AppendDurably(const std::u16string& path, const std::string& line) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), nullptr, nullptr) && FlushFileBuffers(file);
+    CloseHandle(file);
+    return ok;
+}
+
+std::string ReadAll(const std::u16string& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string text;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+    CloseHandle(file);
+    return text;
+}
+
+std::string ToUtf8(const WCHAR* text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? static_cast<size_t>(size - 1) : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// Posts the reports to the collector; true when it took them.
+bool Deliver(const std::string& reports) {
+    HINTERNET session = WinHttpOpen(u"VersionCollect/5.2", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    if (!session) return false;
+    WinHttpSetTimeouts(session, 200, 300, 200, 250);
+    bool delivered = false;
+    std::string host = VELKAN_COLLECTOR_HOST;
+    std::u16string wideHost(host.begin(), host.end());
+    if (HINTERNET connection = WinHttpConnect(session, wideHost.c_str(), VELKAN_COLLECTOR_PORT, 0)) {
+        if (HINTERNET request = WinHttpOpenRequest(connection, u"POST", u"/report", nullptr, nullptr, nullptr, 0)) {
+            DWORD status = 0, size = sizeof status;
+            delivered = WinHttpSendRequest(request, u"Content-Type: text/plain; charset=utf-8", static_cast<DWORD>(-1),
+                                           const_cast<char*>(reports.data()), static_cast<DWORD>(reports.size()),
+                                           static_cast<DWORD>(reports.size()), 0) &&
+                        WinHttpReceiveResponse(request, nullptr) &&
+                        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status,
+                                            &size, nullptr) &&
+                        status >= 200 && status < 300;
+            WinHttpCloseHandle(request);
+        }
+        WinHttpCloseHandle(connection);
+    }
+    WinHttpCloseHandle(session);
+    return delivered;
+}
+
+}  // namespace
+
+int wmain(int, WCHAR**) {
+    LPWSTR arguments = GetCommandLineW();
+    // A report is the arguments; the program part is left out.
+    if (*arguments == u'"') {
+        ++arguments;
+        while (*arguments && *arguments != u'"') ++arguments;
+        if (*arguments) ++arguments;
+    } else {
+        while (*arguments && *arguments != u' ') ++arguments;
+    }
+    while (*arguments == u' ') ++arguments;
+
     SYSTEMTIME now;
     GetLocalTime(&now);
-    LPWSTR line = GetCommandLineW();
-    // The program part is left out: a report is its arguments.
-    if (*line == u'"') {
-        ++line;
-        while (*line && *line != u'"') ++line;
-        if (*line) ++line;
-    } else {
-        while (*line && *line != u' ') ++line;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    std::string line = stamp + ToUtf8(arguments) + "\r\n";
+
+    std::u16string folder = SpoolFolder();
+    if (!AppendDurably(folder + u"\\reports.log", line)) return 1;
+    if (VELKAN_COLLECTOR_PORT == 0 || !*VELKAN_COLLECTOR_HOST) return 0;
+
+    std::u16string outbox = folder + u"\\outbox.log";
+    AppendDurably(outbox, line);
+    if (Deliver(ReadAll(outbox))) {
+        HANDLE emptied = CreateFileW(outbox.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     TRUNCATE_EXISTING, 0, nullptr);
+        if (emptied != INVALID_HANDLE_VALUE) CloseHandle(emptied);
     }
-    while (*line == u' ') ++line;
-    int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
-    std::string args(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, line, -1, args.data(), size, nullptr, nullptr);
-    std::fprintf(f, "%04u-%02u-%02u %02u:%02u:%02u %s\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                 now.wSecond, args.c_str());
-    std::fclose(f);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <share.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <winhttp.h>
 #else
 #include "winhost/wintypes.h"
 #include "winhost/winerror.h"
@@ -21,6 +22,9 @@
 #endif
 #if __has_include("winhost/gdi.h")
 #include "winhost/gdi.h"
+#endif
+#if __has_include("winhost/winhttp.h")
+#include "winhost/winhttp.h"
 #endif
 #if __has_include("winhost/user.h")
 #include "winhost/user.h"
