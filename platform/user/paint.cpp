@@ -97,7 +97,7 @@ HWND FindPaintWindow(DWORD threadId, HWND filter) {
     return nullptr;
 }
 
-void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase, bool children) {
+void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase, bool children, bool exposed) {
     std::vector<std::pair<WindowPtr, Region>> kids;
     {
         std::lock_guard lock(TreeLock());
@@ -107,7 +107,7 @@ void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase
         if (add.Empty()) return;
         w->invalid.Unite(add);
         if (erase) w->erase = true;
-        if (children && !(w->style & WS_CLIPCHILDREN))
+        if (children && (exposed || !(w->style & WS_CLIPCHILDREN)))
             for (HWND c : w->children) {
                 auto cw = FindWindowRecord(c);
                 if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -116,7 +116,7 @@ void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase
                 kids.emplace_back(cw, r);
             }
     }
-    for (auto& [cw, r] : kids) InvalidateWindow(cw, &r, erase, true);
+    for (auto& [cw, r] : kids) InvalidateWindow(cw, &r, erase, true, exposed);
     if (w->queue) {
         std::lock_guard lock(w->queue->m);
         w->queue->Wake();

@@ -194,7 +194,10 @@ void WakeAllQueues();
 // ---- painting (paint.cpp) ----
 // The first window of this thread needing WM_PAINT (parents before children), or null.
 HWND FindPaintWindow(DWORD threadId, HWND filter);
-void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase, bool children);
+// Adds to a window's update region. With `children`, visible children get their part too,
+// unless the window clips its children; a newly exposed window (shown, sized, moved, re-parented)
+// passes `exposed` and its children are invalidated whatever its styles.
+void InvalidateWindow(const WindowPtr& w, const Region* clientRegion, bool erase, bool children, bool exposed = false);
 void EnsureSurface(const WindowPtr& top);
 // Marks an area of the screen as changed (screen coordinates); composed at the next Flush.
 void DamageScreen(const RECT& rect);

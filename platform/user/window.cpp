@@ -164,8 +164,8 @@ BOOL PositionWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
         }
         if (nowVisible && (sized || (pos.flags & SWP_SHOWWINDOW) || (pos.flags & SWP_FRAMECHANGED)) &&
             !(pos.flags & SWP_NOREDRAW))
-            InvalidateWindow(w, nullptr, true, true);
-        if (nowVisible && moved && (w->style & WS_CHILD)) InvalidateWindow(w, nullptr, true, true);
+            InvalidateWindow(w, nullptr, true, true, true);
+        if (nowVisible && moved && (w->style & WS_CHILD)) InvalidateWindow(w, nullptr, true, true, true);
     }
     if (!sized) pos.flags |= SWP_NOSIZE;
     if (!moved) pos.flags |= SWP_NOMOVE;
@@ -604,7 +604,7 @@ extern "C" HWND WINAPI SetParent(HWND child, HWND newParent) {
     }
     if (!(w->style & WS_CHILD)) EnsureSurface(w);
     DamageScreen(screen);
-    InvalidateWindow(w, nullptr, true, true);
+    InvalidateWindow(w, nullptr, true, true, true);
     return old;
 }
 
