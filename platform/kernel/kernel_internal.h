@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include "win32.h"
 #include "winhost/host.h"
 
@@ -70,6 +71,14 @@ DWORD MissingError(const std::string& hostPath);
 bool HostFileIsRunningImage(const std::string& hostPath);
 
 void SetCommandLine(const std::u16string& line);
+
+// The search for a program (CreateProcess) or a library (LoadLibrary) given by a bare name: the
+// program's folder, the current folder, the system folders and PATH, in the order of each.
+enum class SearchOrder { Program, Library };
+std::vector<std::u16string> SearchFolders(SearchOrder order);
+// The first folder in which `accept` takes the name; its full Windows path and host path.
+bool FindInFolders(const std::u16string& name, SearchOrder order, std::u16string& windowsPath, std::string& host,
+                   bool (*accept)(const std::u16string& windowsPath, std::string& host));
 
 // The machine's record of a running program (run/processes/<pid>), which process snapshots list.
 // A record is trusted only while /proc/<pid>/exe still is the recorded image.

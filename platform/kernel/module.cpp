@@ -80,32 +80,7 @@ bool FindLibrary(std::u16string name, std::u16string& windowsPath, std::string& 
         FullWindowsPath(name, windowsPath, Wildcards::Refuse);
         return true;
     }
-    std::vector<std::u16string> folders;
-    std::u16string exe = WindowsPathFromHost(MainModule().hostPath);
-    folders.push_back(exe.substr(0, exe.rfind(u'\\')));
-    folders.push_back(u"C:\\Windows\\system32");
-    folders.push_back(u"C:\\Windows");
-    WCHAR cur[MAX_PATH];
-    if (DWORD n = GetCurrentDirectoryW(MAX_PATH, cur); n && n < MAX_PATH) folders.emplace_back(cur, n);
-    WCHAR path[4096];
-    if (DWORD n = GetEnvironmentVariableW(u"PATH", path, 4096); n && n < 4096) {
-        std::u16string list(path, n);
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t end = list.find(u';', start);
-            if (end == std::u16string::npos) end = list.size();
-            if (end > start) folders.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    for (auto& folder : folders) {
-        std::u16string candidate = folder + (folder.back() == u'\\' ? u"" : u"\\") + name;
-        if (Exists(candidate, host)) {
-            FullWindowsPath(candidate, windowsPath, Wildcards::Refuse);
-            return true;
-        }
-    }
-    return false;
+    return FindInFolders(name, SearchOrder::Library, windowsPath, host, Exists);
 }
 
 }  // namespace

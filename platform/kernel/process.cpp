@@ -88,33 +88,7 @@ bool FindProgram(std::u16string name, std::u16string& found, std::string& host) 
         FullWindowsPath(name, found, Wildcards::Refuse);
         return true;
     }
-    std::vector<std::u16string> folders;
-    WCHAR buf[4096];
-    if (DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH); n && n < MAX_PATH) {
-        std::u16string exe(buf, n);
-        folders.push_back(exe.substr(0, exe.rfind(u'\\')));
-    }
-    if (DWORD n = GetCurrentDirectoryW(MAX_PATH, buf); n && n < MAX_PATH) folders.emplace_back(buf, n);
-    folders.push_back(u"C:\\Windows\\system32");
-    folders.push_back(u"C:\\Windows");
-    if (DWORD n = GetEnvironmentVariableW(u"PATH", buf, 4096); n && n < 4096) {
-        std::u16string list(buf, n);
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t end = list.find(u';', start);
-            if (end == std::u16string::npos) end = list.size();
-            if (end > start) folders.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    for (auto& folder : folders) {
-        std::u16string candidate = folder + (folder.back() == u'\\' ? u"" : u"\\") + name;
-        if (IsProgramFile(candidate, host)) {
-            FullWindowsPath(candidate, found, Wildcards::Refuse);
-            return true;
-        }
-    }
-    return false;
+    return FindInFolders(name, SearchOrder::Program, found, host, IsProgramFile);
 }
 
 bool LooksRunnable(const std::string& host) {

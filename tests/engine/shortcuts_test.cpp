@@ -2,6 +2,7 @@
 #include <cstring>
 #include "app/install_session.h"
 #include "engine/shortcuts.h"
+#include "link_reader.h"
 #include "test_manifest.h"
 #include "winhost/host.h"
 
@@ -13,31 +14,8 @@ protected:
         EngineTest::SetUp();
         std::strcpy(InstallSession::installPath, "C:\\Games\\Velkan");
     }
-    struct Link {
-        std::u16string target, arguments, folder;
-        int show = 0;
-    };
-    // Reads a link back through the shell's own link object.
-    static Link Read(const std::u16string& path) {
-        Link l;
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        IShellLinkW* link = nullptr;
-        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link)))) {
-            IPersistFile* file = nullptr;
-            link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
-            if (file && SUCCEEDED(file->Load(path.c_str(), 0))) {
-                WCHAR text[MAX_PATH];
-                if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, 0))) l.target = text;
-                if (SUCCEEDED(link->GetArguments(text, MAX_PATH))) l.arguments = text;
-                if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) l.folder = text;
-                link->GetShowCmd(&l.show);
-            }
-            if (file) file->Release();
-            link->Release();
-        }
-        CoUninitialize();
-        return l;
-    }
+    using Link = LinkFields;
+    static Link Read(const std::u16string& path) { return ReadLink(path); }
     int CountLinks(const std::string& hostFolder) {
         int n = 0;
         WIN32_FIND_DATAW data;
