@@ -54,15 +54,15 @@ TEST_F(FolderTest, TheCurrentFolderCannotBeRemoved) {
 }
 
 TEST_F(FolderTest, ListingWithWildcards) {
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\L", nullptr));
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\L\\sub", nullptr));
-    for (const char* name : {"b.txt", "A.dat", "noext", "c.TXT"}) WriteHostFile(root_ + "/drive_c/L/" + name, "");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\List", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\List\\sub", nullptr));
+    for (const char* name : {"b.txt", "A.dat", "noext", "c.TXT"}) WriteHostFile(root_ + "/drive_c/List/" + name, "");
     // "*.*" lists every name, with or without a dot, in the order NTFS keeps (ignoring case).
-    EXPECT_EQ(List(u"C:\\L\\*.*"), (std::vector<std::string>{"./", "../", "A.dat", "b.txt", "c.TXT", "noext", "sub/"}));
-    EXPECT_EQ(List(u"C:/L/*.txt"), (std::vector<std::string>{"b.txt", "c.TXT"}));
-    EXPECT_EQ(List(u"C:\\L\\?.dat"), (std::vector<std::string>{"A.dat"}));
-    EXPECT_EQ(List(u"C:\\L\\NOEXT"), (std::vector<std::string>{"noext"}));
-    EXPECT_EQ(List(u"C:\\L\\*.exe"), (std::vector<std::string>{"<error 2>"}));
+    EXPECT_EQ(List(u"C:\\List\\*.*"), (std::vector<std::string>{"./", "../", "A.dat", "b.txt", "c.TXT", "noext", "sub/"}));
+    EXPECT_EQ(List(u"C:/List/*.txt"), (std::vector<std::string>{"b.txt", "c.TXT"}));
+    EXPECT_EQ(List(u"C:\\List\\?.dat"), (std::vector<std::string>{"A.dat"}));
+    EXPECT_EQ(List(u"C:\\List\\NOEXT"), (std::vector<std::string>{"noext"}));
+    EXPECT_EQ(List(u"C:\\List\\*.exe"), (std::vector<std::string>{"<error 2>"}));
     EXPECT_EQ(List(u"C:\\Nowhere\\*.*"), (std::vector<std::string>{"<error 3>"}));
     // A drive's root has no "." or "..".
     std::vector<std::string> root = List(u"C:\\*.*");

@@ -58,7 +58,7 @@ typedef DWORD ACCESS_MASK;
 typedef ACCESS_MASK REGSAM;
 typedef LONG LSTATUS;
 
-// UTF-16 code units; char16_t on the host so that the layout matches Windows' 16-bit wchar_t.
+// UTF-16 code units: char16_t on the host, the same 16 bits as Windows' wide characters.
 typedef char16_t WCHAR;
 typedef WCHAR* PWSTR;
 typedef WCHAR* LPWSTR;
