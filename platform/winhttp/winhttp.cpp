@@ -100,7 +100,7 @@ extern "C" HINTERNET WINAPI WinHttpConnect(HINTERNET session, LPCWSTR server, IN
         SetLastError(ERROR_WINHTTP_INVALID_URL);
         return nullptr;
     }
-    auto* h = new Handle{Kind::Connection, {}, {&s->session, winhost::Utf16ToUtf8(server), port ? port : INTERNET_DEFAULT_HTTP_PORT}, {}};
+    auto* h = new Handle{Kind::Connection, {}, {&s->session, winhost::Utf16ToUtf8(server), static_cast<INTERNET_PORT>(port ? port : INTERNET_DEFAULT_HTTP_PORT)}, {}};
     return h;
 }
 
