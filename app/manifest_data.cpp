@@ -11,14 +11,17 @@ namespace {
 
 #define DISPLAY_NAME "Kedran专版_Velkan网游加速器"
 
+// Files of earlier client versions (three named twice), then whole folders, then the log files,
+// which the log folder's removal has already taken.
 const char kCleanupList[][kPathSlot] = {
-    "uninstall.exe",        "unins000.exe",       "unins000.dat",      "uninstall.dll",     "uninstall.dat",
-    "UninstallLsp.exe",     "velkan.ini",         "setting.txt",       "firstrun.txt",      "update.txt",
-    "logo.bmp",             "splash.jpg",         "bg.png",            "login.png",         "config/setting.ini",
-    "config/server.xml",    "config/route.xml",   "config/user.dat",   "tmp/update.tmp",    "tmp/download.tmp",
-    "log/velkan.log",       "log/net.log",        "log/update.log",    "/tmp/",             "config/",
-    "data/",                "gamelogo/",          "linkicons/",        "skin/",             "log/",
-    "uninstall.dat",        "/unins000.dat",      "version.txt",
+    "uninstall.exe",     "unins000.exe",    "unins000.dat",     "uninstall.dll",      "uninstall.dat",
+    "UninstallLsp.exe",  "velkan.ini",      "setting.txt",      "firstrun.txt",       "logo.bmp",
+    "bg.bmp",            "/skin.bmp",       "config/setting.ini", "config/user.dat",  "tmp/update.tmp",
+    "tmp/download.tmp",  "uninstall.exe",   "uninstall.dat",    "logo.bmp",           "config/server.xml",
+    "config/",           "data/",           "gamelogo/",        "linkicons/",         "/tmp/",
+    "skin/",             "log/",
+    "log/velkan.log",    "log/net.log",     "log/update.log",   "log/route.log",      "log/crash.log",
+    "log/report.log",
 };
 
 const char kUninstallCommandList[][kPathSlot] = {
