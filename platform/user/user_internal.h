@@ -14,34 +14,6 @@
 #include "win32.h"
 #include "winhost/gdi_host.h"
 
-// Errors of the window manager that the shared error header does not list yet.
-#ifndef ERROR_WINDOW_OF_OTHER_THREAD
-#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
-#endif
-#ifndef ERROR_CLASS_HAS_WINDOWS
-#define ERROR_CLASS_HAS_WINDOWS 1412L
-#endif
-#ifndef ERROR_INVALID_INDEX
-#define ERROR_INVALID_INDEX 1413L
-#endif
-#ifndef ERROR_TLW_WITH_WSCHILD
-#define ERROR_TLW_WITH_WSCHILD 1406L
-#endif
-#ifndef ERROR_INVALID_THREAD_ID
-#define ERROR_INVALID_THREAD_ID 1444L
-#endif
-#ifndef ERROR_CANNOT_FIND_WND_CLASS
-#define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#endif
-#ifndef ERROR_CONTROL_ID_NOT_FOUND
-#define ERROR_CONTROL_ID_NOT_FOUND 1421L
-#endif
-#ifndef ERROR_MESSAGE_SYNC_ONLY
-#define ERROR_MESSAGE_SYNC_ONLY 1159L
-#endif
-#ifndef ERROR_INVALID_FLAGS
-#define ERROR_INVALID_FLAGS 1004L
-#endif
 
 namespace winhost::user {
 

@@ -76,21 +76,7 @@ void WINAPI ILFree(PIDLIST_ABSOLUTE list);
 #define SLR_UPDATE 0x4
 #define SLR_NOSEARCH 0x10
 
-#ifndef SW_HIDE
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
-#endif
+#include "show_commands.h"
 
 extern "C" const CLSID CLSID_ShellLink;
 extern "C" const IID IID_IShellLinkW;

@@ -196,20 +196,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 #define SetWindowLongPtr SetWindowLongPtrW
 
 // ---- showing, placing, relations ----
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
-#define SW_FORCEMINIMIZE 11
+#include "show_commands.h"
 // WM_SHOWWINDOW's lParam when the change comes from the parent or owner.
 #define SW_PARENTCLOSING 1
 #define SW_OTHERZOOM 2
