@@ -31,7 +31,7 @@ int RefusePath(const char* why) {
     return 2;
 }
 
-int InstallToGivenPath(InstallMode mode, int argc, WCHAR** argv) {
+int InstallToGivenPath(InstallMode mode, WCHAR** argv) {
     const WCHAR* pathArgument = argv[3];
     if (!*pathArgument) return RefusePath("the install folder argument is empty");
     if (!SetInstallPathFromArgument(pathArgument))
@@ -43,7 +43,6 @@ int InstallToGivenPath(InstallMode mode, int argc, WCHAR** argv) {
     WaitForWorker();
     bool launch = mode == InstallMode::SilentPath ? g_manifest->launchAfterInstall : _wtoi(argv[4]) == 1;
     if (launch) LaunchInstalledClient(TEXT("velkan.exe"));
-    (void)argc;
     return 2;
 }
 
@@ -66,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showC
     switch (mode) {
     case InstallMode::SilentPathLaunchShortcuts:
     case InstallMode::SilentPathLaunch:
-    case InstallMode::SilentPath: return InstallToGivenPath(mode, __argc, __wargv);
+    case InstallMode::SilentPath: return InstallToGivenPath(mode, __wargv);
     case InstallMode::SilentByDefault:
     case InstallMode::SilentDefaultFolder: return InstallToDefaultFolder();
     case InstallMode::Interactive: break;

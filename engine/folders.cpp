@@ -1,6 +1,7 @@
 #include "folders.h"
 
 #include "install_log.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ bool CreateAtSeparators(const WCHAR* path, WCHAR separator, bool logFailure) {
     return true;
 }
 
-// Joins a folder prefix and a name into `out`; false when it would not fit.
-bool Join(WCHAR (&out)[MAX_PATH], const WCHAR* prefix, const WCHAR* name) {
-    int a = lstrlenW(prefix), b = lstrlenW(name);
-    if (a + b >= MAX_PATH) return false;
-    lstrcpyW(out, prefix);
-    lstrcpyW(out + a, name);
-    return true;
-}
-
 }  // namespace
 
 bool CreateFolderChain(const WCHAR* path) {
@@ -41,13 +33,13 @@ bool CreateFolderChain(const WCHAR* path) {
 
 void DeleteFolderTree(const WCHAR* folder) {
     WCHAR prefix[MAX_PATH], pattern[MAX_PATH];
-    if (!Join(prefix, folder, TEXT("/")) || !Join(pattern, prefix, TEXT("*.*"))) return;
+    if (!JoinWide(prefix, MAX_PATH, {folder, TEXT("/")}) || !JoinWide(pattern, MAX_PATH, {prefix, TEXT("*.*")})) return;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(pattern, &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             WCHAR child[MAX_PATH];
-            if (!Join(child, prefix, data.cFileName)) continue;
+            if (!JoinWide(child, MAX_PATH, {prefix, data.cFileName})) continue;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 if (lstrcmpW(data.cFileName, TEXT(".")) != 0 && lstrcmpW(data.cFileName, TEXT("..")) != 0)
                     DeleteFolderTree(child);

@@ -5,6 +5,7 @@
 #include "app/package_manifest.h"
 #include "fixed_text.h"
 #include "folders.h"
+#include "wide_path.h"
 
 bool ExtractResourceToFile(int id, const WCHAR* type, const WCHAR* path) {
     HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
@@ -37,7 +38,7 @@ void ExtractPayload() {
         WCHAR wide[MAX_PATH];
         // An entry whose full path would not fit the path buffers is not written.
         if (!FormatFixed(narrow, sizeof narrow, "%s%s", InstallSession::installPath, table.entries[i])) continue;
-        if (!MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, MAX_PATH)) continue;
+        if (!AnsiToWide(narrow, wide, MAX_PATH)) continue;
         CreateFolderChain(wide);
         ExtractResourceToFile(kPayloadResourceBase + i, PAYLOAD_RESOURCE_TYPE, wide);
     }

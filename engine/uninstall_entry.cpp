@@ -7,6 +7,7 @@
 #include "fixed_text.h"
 #include "registry_writer.h"
 #include "uninstall_record.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void SplitCommand(const char* command, std::string& program, std::string& rest) 
 // so no shortened path ever reaches the registry.
 void WriteNarrow(const WCHAR* key, const WCHAR* name, const char* text, bool fits) {
     WCHAR wide[kValueSize];
-    if (!fits || !MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kValueSize)) return;
+    if (!fits || !AnsiToWide(text, wide, kValueSize)) return;
     WriteRegistryString("HKLM", key, name, wide);
 }
 
@@ -46,10 +47,9 @@ void WriteUninstallEntry() {
     const char* path = InstallSession::installPath;
     WCHAR key[kValueSize];
     WCHAR displayName[kValueSize];
-    if (!MultiByteToWideChar(CP_ACP, 0, g_manifest->displayName, -1, displayName, kValueSize)) return;
-    if (lstrlenW(kUninstallKeyBase) + lstrlenW(displayName) >= kValueSize) return;
-    lstrcpyW(key, kUninstallKeyBase);
-    lstrcatW(key, displayName);
+    if (!AnsiToWide(g_manifest->displayName, displayName, kValueSize) ||
+        !JoinWide(key, kValueSize, {kUninstallKeyBase, displayName}))
+        return;
 
     std::string program, rest;
     SplitCommand(g_manifest->quietUninstallCommand, program, rest);
@@ -69,7 +69,7 @@ void WriteUninstallEntry() {
 
     WCHAR homePage[kValueSize];
     WriteRegistryString("HKLM", key, TEXT("Publisher"), g_manifest->publisher);
-    if (MultiByteToWideChar(CP_ACP, 0, g_manifest->homePage, -1, homePage, kValueSize)) {
+    if (AnsiToWide(g_manifest->homePage, homePage, kValueSize)) {
         WriteRegistryString("HKLM", key, TEXT("URLInfoAbout"), homePage);
         WriteRegistryString("HKLM", key, TEXT("URLUpdateInfo"), homePage);
         WriteRegistryString("HKLM", key, TEXT("HelpLink"), homePage);

@@ -4,16 +4,12 @@
 #include "app/package_manifest.h"
 #include "fixed_text.h"
 #include "install_log.h"
+#include "wide_path.h"
 
 void WriteUninstallRecord(const WCHAR* installFolder) {
     FILE* log = OpenInstallLog(INSTALL_LOG_PATH_RECORD, "w");
     WCHAR recordPath[MAX_PATH];
-    static const WCHAR kRecordName[] = TEXT("\\uninstall.dat");
-    bool fits = lstrlenW(installFolder) + lstrlenW(kRecordName) < MAX_PATH;
-    if (fits) {
-        lstrcpyW(recordPath, installFolder);
-        lstrcatW(recordPath, kRecordName);
-    }
+    bool fits = JoinWide(recordPath, MAX_PATH, {installFolder, TEXT("\\uninstall.dat")});
     if (fits && GetFileAttributesW(recordPath) != INVALID_FILE_ATTRIBUTES) {
         if (log) std::fputs("path file exit\n", log);
         DeleteFileW(recordPath);

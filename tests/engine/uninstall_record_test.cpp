@@ -9,8 +9,6 @@ namespace {
 
 class UninstallTest : public EngineTest {};
 
-std::string Utf16Bytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
-
 std::string Field(const std::string& record, size_t offset, size_t size) { return record.substr(offset, size); }
 
 std::string Padded(const std::string& text, size_t size) { return text + std::string(size - text.size(), '\0'); }
@@ -83,7 +81,7 @@ TEST_F(UninstallTest, EntryValuesQuoteThePaths) {
         {kRunKey, u"velkan", u"\"C:\\Program Files\\velkan_kdrn\\velkan.exe\""},
     };
     for (const auto& e : expected)
-        EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, e.key, e.name), Utf16Bytes(e.value)) << winhost::Utf16ToUtf8(e.name);
+        EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, e.key, e.name), Utf16Data(e.value)) << winhost::Utf16ToUtf8(e.name);
     // The 32-bit program's keys sit in the 32-bit view of the x64 machine.
     HKEY raw = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\quorl\\velkan", 0, KEY_READ | KEY_WOW64_64KEY, &raw),
@@ -106,7 +104,7 @@ TEST_F(UninstallTest, WithoutAutoRunTheRunValueIsNeitherWrittenNorRemoved) {
     RegSetValueExW(run, u"velkan", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"old"), 6);
     RegCloseKey(run);
     WriteUninstallEntry();
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kRunKey, u"velkan"), Utf16Bytes(u"old"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kRunKey, u"velkan"), Utf16Data(u"old"));
 }
 
 TEST_F(UninstallTest, ASecondInstallOverwritesTheValuesInPlace) {
@@ -114,8 +112,8 @@ TEST_F(UninstallTest, ASecondInstallOverwritesTheValuesInPlace) {
     WriteUninstallEntry();
     std::strcpy(InstallSession::installPath, "C:\\Second");
     WriteUninstallEntry();
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, u"InstallLocation"), Utf16Bytes(u"C:\\Second"));
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path"), Utf16Bytes(u"C:\\Second\\velkan.exe"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, u"InstallLocation"), Utf16Data(u"C:\\Second"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path"), Utf16Data(u"C:\\Second\\velkan.exe"));
 }
 
 TEST_F(UninstallTest, LongestInstallPathStillFitsEveryValue) {

@@ -15,8 +15,6 @@ DWORD U32(const std::string& bytes, size_t at) {
     return v;
 }
 
-std::string Utf16Bytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
-
 TEST_F(LinkFile, HeaderLinkInfoAndStringsAreWhereTheFormatPutsThem) {
     WriteLink(kLink, kTarget, u"-e=5");
     std::string bytes = ReadHostFile(Host(kLink));
@@ -34,7 +32,7 @@ TEST_F(LinkFile, HeaderLinkInfoAndStringsAreWhereTheFormatPutsThem) {
     std::string info = bytes.substr(0x4C, infoSize);
     EXPECT_EQ(U32(info, 8), 1u);  // VolumeIDAndLocalBasePath
     EXPECT_EQ(std::string(info.data() + U32(info, 16)), winhost::Utf16ToUtf8(kTarget));
-    EXPECT_EQ(info.substr(U32(info, 28), kTarget.size() * 2), Utf16Bytes(kTarget));
+    EXPECT_EQ(info.substr(U32(info, 28), kTarget.size() * 2), Utf16Data(kTarget));
     // The strings follow as a count and UTF-16 characters, in the format's order.
     std::u16string relative = u"..\\..\\..\\..\\..\\..\\..\\Program Files (x86)\\Velkan\\velkan.exe";
     size_t at = 0x4C + infoSize;
@@ -43,7 +41,7 @@ TEST_F(LinkFile, HeaderLinkInfoAndStringsAreWhereTheFormatPutsThem) {
         WORD count = 0;
         std::memcpy(&count, bytes.data() + at, 2);
         EXPECT_EQ(count, s.size());
-        EXPECT_EQ(bytes.substr(at + 2, s.size() * 2), Utf16Bytes(s));
+        EXPECT_EQ(bytes.substr(at + 2, s.size() * 2), Utf16Data(s));
         at += 2 + s.size() * 2;
     }
     EXPECT_EQ(bytes.substr(at), std::string(4, '\0'));  // the terminal block

@@ -6,6 +6,11 @@
 #include <string>
 #include "win32.h"
 
+// The bytes of UTF-16 text as a REG_SZ value without terminator holds them.
+inline std::string Utf16Data(const std::u16string& s) {
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+}
+
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override;
