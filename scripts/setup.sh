@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   liblnk-utils xxd
   libsdl2-dev xvfb
+  ccache
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -30,5 +31,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   rm -f "$log"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# ccache keeps rebuilds of other checkouts of the tree (worktrees, clean clones) cheap; paths are
+# taken relative to the checkout so they share one cache.
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build -j"$(nproc)"
