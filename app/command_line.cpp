@@ -1,8 +1,8 @@
 #include "command_line.h"
 
 #include <cstring>
+#include <string>
 #include "engine/fixed_text.h"
-#include "engine/uninstall_record.h"
 #include "install_session.h"
 
 namespace {
@@ -31,15 +31,15 @@ void CleanPathArgument(char* path) {
     }
 }
 
-bool SetInstallPathFromArgument(const WCHAR* argument) {
-    char narrow[InstallSession::kPathSize];
-    if (!argument || !*argument) return false;
-    int n = WideCharToMultiByte(CP_ACP, 0, argument, -1, narrow, sizeof narrow, nullptr, nullptr);
-    if (n <= 1) return false;
-    CleanPathArgument(narrow);
-    if (!IsUsableInstallPath(narrow)) return false;
-    std::memcpy(InstallSession::installPath, narrow, sizeof narrow);
-    return true;
+FolderRefusal SetInstallPathFromArgument(const WCHAR* argument) {
+    if (!argument) return FolderRefusal::Empty;
+    // "?" stands for what the argument's code page could not hold and becomes a blank; a
+    // character that code page 936 itself cannot hold is refused by the guard.
+    std::basic_string<WCHAR> cleaned(argument);
+    for (WCHAR& c : cleaned) {
+        if (c == u'?') c = u' ';
+    }
+    return CheckInstallFolder(cleaned.c_str(), InstallSession::installPath, InstallSession::kPathSize);
 }
 
 bool DiscoverDefaultInstallPath() {
@@ -76,10 +76,12 @@ bool DiscoverDefaultInstallPath() {
         if (n == 0 || n >= kSize || !FormatFixed(absolute, sizeof absolute, "%s\\%s", current, path)) return false;
         std::memcpy(path, absolute, kSize);
     }
-    return IsUsableInstallPath(path);
+    return true;
 }
 
-bool IsUsableInstallPath(const char* path) {
-    size_t length = strnlen(path, InstallSession::kPathSize);
-    return length > 0 && length <= static_cast<size_t>(MaxInstallPathLength());
+FolderRefusal DiscoverAndCheckDefaultInstallPath() {
+    if (!DiscoverDefaultInstallPath()) return FolderRefusal::TooLong;
+    char discovered[InstallSession::kPathSize];
+    std::memcpy(discovered, InstallSession::installPath, sizeof discovered);
+    return CheckInstallFolderAnsi(discovered, InstallSession::installPath, InstallSession::kPathSize);
 }

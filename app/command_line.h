@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win32.h"
+#include "engine/install_folder.h"
 
 enum class InstallMode {
     SilentPathLaunchShortcuts = 1,  // /s <any> <path> <launch> <shortcuts>
@@ -19,14 +20,22 @@ InstallMode PickInstallMode(int argc, WCHAR** argv, bool silentByDefault);
 // Replaces every "?" of a path argument (also what code page 936 could not hold) by a blank.
 void CleanPathArgument(char* path);
 
-// Sets InstallSession::installPath from a path argument: converted to code page 936 and cleaned.
-// False, with nothing changed, when it is empty or does not fit.
-bool SetInstallPathFromArgument(const WCHAR* argument);
+// Exit codes of the silent modes. A complete install keeps the installer's traditional 2.
+enum SetupExitCode {
+    kExitRefused = 1,           // nothing was changed: a refused folder, or the install could not start
+    kExitInstalled = 2,         // installed completely
+    kExitIncomplete = 3,        // installed, but some files could not be written (see the install log)
+    kExitNothingInstalled = 4,  // the install folder could not be created: nothing was installed
+};
+
+// Sets InstallSession::installPath from a path argument: every "?" becomes a blank, then the
+// install-folder guard checks it and makes it absolute. On a refusal nothing is changed.
+FolderRefusal SetInstallPathFromArgument(const WCHAR* argument);
 
 // Expands InstallSession::installPath as the default folder: "/" becomes "\", a leading
 // "{VARIABLE}" becomes that variable's value, and a path without a drive is made absolute
 // against the current folder. False, with the path left unusable, when the result does not fit.
 bool DiscoverDefaultInstallPath();
 
-// An install path the engine can work with: not empty and not longer than its buffers allow.
-bool IsUsableInstallPath(const char* path);
+// The default folder discovered, then checked by the install-folder guard.
+FolderRefusal DiscoverAndCheckDefaultInstallPath();

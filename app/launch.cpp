@@ -1,11 +1,18 @@
 #include "launch.h"
 
 #include "engine/fixed_text.h"
+#include "engine/install_folder.h"
+#include "engine/payload.h"
 #include "engine/wide_path.h"
 #include "install_session.h"
 
 void LaunchInstalledClient(const WCHAR* fileName) {
     AppendFixed(InstallSession::installPath, InstallSession::kPathSize, "\\");
+    // A client the install could not replace is an old or foreign program: it is not started.
+    char narrowName[MAX_PATH];
+    if (WideCharToMultiByte(kInstallerCodePage, 0, fileName, -1, narrowName, MAX_PATH, nullptr, nullptr) <= 0 ||
+        !IsPayloadFileIntact(narrowName))
+        return;
     WCHAR folder[MAX_PATH], program[MAX_PATH];
     if (!AnsiToWide(InstallSession::installPath, folder, MAX_PATH) || !JoinWide(program, MAX_PATH, {folder, fileName})) return;
     STARTUPINFOW startup = {};

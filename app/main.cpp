@@ -4,6 +4,7 @@
 #include <string>
 #include "command_line.h"
 #include "engine/companions.h"
+#include "engine/install_result.h"
 #include "engine/install_worker.h"
 #include "install_session.h"
 #include "launch.h"
@@ -13,7 +14,7 @@
 namespace {
 
 void TraceArguments(int argc, WCHAR** argv) {
-    std::u16string joined;
+    std::basic_string<WCHAR> joined;
     for (int i = 0; i < argc; ++i) {
         joined += argv[i];
         joined += u' ';
@@ -25,35 +26,47 @@ void WaitForWorker() {
     while (!InstallSession::installDone.load(std::memory_order_acquire)) Sleep(1000);
 }
 
-// A path that cannot be installed to stops here, before anything on the machine changes.
-int RefusePath(const char* why) {
+// A folder that cannot be installed to stops here, before anything on the machine changes.
+int Refuse(const char* why) {
     std::fprintf(stderr, "velkan_setup: %s; nothing was installed.\n", why);
-    return 2;
+    return kExitRefused;
+}
+
+// Runs the worker to its end and says how the install went; the client starts only after an
+// install that put it in place.
+int RunSilentInstall(int allowShortcutStep, bool launch) {
+    InstallSession::autoRun = false;
+    if (!StartInstallWorker(allowShortcutStep)) return Refuse("the install could not be started");
+    WaitForWorker();
+    const char* folder = InstallSession::installPath;
+    switch (LastInstallOutcome()) {
+    case InstallOutcome::Complete: break;
+    case InstallOutcome::NothingInstalled:
+        std::fprintf(stderr, "velkan_setup: the install folder %s could not be created; nothing was installed.\n", folder);
+        return kExitNothingInstalled;
+    case InstallOutcome::Incomplete:
+        std::fprintf(stderr, "velkan_setup: the install into %s is incomplete: %d item(s) could not be written "
+                             "(listed in C:\\Windows\\install.log).\n", folder, InstallFailureCount());
+        break;
+    }
+    if (launch) LaunchInstalledClient(TEXT("velkan.exe"));
+    return LastInstallOutcome() == InstallOutcome::Complete ? kExitInstalled : kExitIncomplete;
 }
 
 int InstallToGivenPath(InstallMode mode, WCHAR** argv) {
-    const WCHAR* pathArgument = argv[3];
-    if (!*pathArgument) return RefusePath("the install folder argument is empty");
-    if (!SetInstallPathFromArgument(pathArgument))
-        return RefusePath("the install folder argument is too long for the installer's path buffer");
+    FolderRefusal refusal = SetInstallPathFromArgument(argv[3]);
+    if (refusal != FolderRefusal::None) return Refuse(DescribeFolderRefusal(refusal));
     ReportInstallEvent(g_manifest->statStartInstall);
-    InstallSession::autoRun = false;
     int allowShortcutStep = mode == InstallMode::SilentPathLaunchShortcuts ? _wtoi(argv[5]) : 1;
-    if (!StartInstallWorker(allowShortcutStep)) return RefusePath("the install could not be started");
-    WaitForWorker();
     bool launch = mode == InstallMode::SilentPath ? g_manifest->launchAfterInstall : _wtoi(argv[4]) == 1;
-    if (launch) LaunchInstalledClient(TEXT("velkan.exe"));
-    return 2;
+    return RunSilentInstall(allowShortcutStep, launch);
 }
 
 int InstallToDefaultFolder() {
     ReportInstallEvent(g_manifest->statStartInstall);
-    if (!DiscoverDefaultInstallPath()) return RefusePath("the default install folder is too long for the installer's path buffer");
-    InstallSession::autoRun = false;
-    if (!StartInstallWorker(1)) return RefusePath("the install could not be started");
-    WaitForWorker();
-    if (g_manifest->launchAfterInstall) LaunchInstalledClient(TEXT("velkan.exe"));
-    return 2;
+    FolderRefusal refusal = DiscoverAndCheckDefaultInstallPath();
+    if (refusal != FolderRefusal::None) return Refuse(DescribeFolderRefusal(refusal));
+    return RunSilentInstall(1, g_manifest->launchAfterInstall);
 }
 
 }  // namespace

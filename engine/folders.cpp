@@ -31,7 +31,20 @@ bool CreateFolderChain(const WCHAR* path) {
     return CreateAtSeparators(path, u'\\', false);
 }
 
+bool IsLink(const WCHAR* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool RemoveLink(const WCHAR* path) {
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path) : DeleteFileW(path);
+}
+
 void DeleteFolderTree(const WCHAR* folder) {
+    // A link (junction or symbolic link) goes by itself: what it points at belongs to someone else.
+    if (RemoveLink(folder)) return;
     WCHAR prefix[MAX_PATH], pattern[MAX_PATH];
     if (!JoinWide(prefix, MAX_PATH, {folder, TEXT("/")}) || !JoinWide(pattern, MAX_PATH, {prefix, TEXT("*.*")})) return;
     WIN32_FIND_DATAW data;
@@ -40,7 +53,9 @@ void DeleteFolderTree(const WCHAR* folder) {
         do {
             WCHAR child[MAX_PATH];
             if (!JoinWide(child, MAX_PATH, {prefix, data.cFileName})) continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveLink(child);
+            } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 if (lstrcmpW(data.cFileName, TEXT(".")) != 0 && lstrcmpW(data.cFileName, TEXT("..")) != 0)
                     DeleteFolderTree(child);
             } else {

@@ -1,8 +1,10 @@
 // The icon-animation program, started at the end of an install in its 32-bit or 64-bit form.
+#include <cstring>
 #include "app/install_session.h"
 #include "app/package_manifest.h"
 #include "companions.h"
 #include "fixed_text.h"
+#include "payload.h"
 #include "wide_path.h"
 
 namespace {
@@ -19,14 +21,16 @@ bool RunsOn64BitWindows() {
 }  // namespace
 
 void StartIconAnimation() {
-    char command32[kCommandBufferSize], command64[kCommandBufferSize];
-    const char* format = "\"%s\\%s\" -install_velkan_icon_animation %s";
-    bool fits32 = FormatFixed(command32, sizeof command32, format, InstallSession::installPath, "RIRaver.exe",
-                              g_manifest->shortcutName);
-    bool fits64 = FormatFixed(command64, sizeof command64, format, InstallSession::installPath, "RIRaver64.exe",
-                              g_manifest->shortcutName);
     bool use64 = RunsOn64BitWindows();
-    if (!(use64 ? fits64 : fits32)) return;
+    const char* program = use64 ? "RIRaver64.exe" : "RIRaver.exe";
+    if (!IsPayloadFileIntact(program)) return;
+    // The link name is one argument, quoted when it holds blanks.
+    const char* name = g_manifest->shortcutName;
+    const char* quote = std::strchr(name, ' ') ? "\"" : "";
+    char command[kCommandBufferSize];
+    if (!FormatFixed(command, sizeof command, "\"%s\\%s\" -install_velkan_icon_animation %s%s%s", InstallSession::installPath,
+                     program, quote, name, quote))
+        return;
     WCHAR wide[kCommandBufferSize];
-    if (AnsiToWide(use64 ? command64 : command32, wide, kCommandBufferSize)) RunCommandLine(wide);
+    if (AnsiToWide(command, wide, kCommandBufferSize)) RunCommandLine(wide);
 }

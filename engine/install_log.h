@@ -17,3 +17,7 @@ void WriteLogText(FILE* log, const WCHAR* text);
 
 // Appends "<folder>   <code>" for a folder that could not be created.
 void LogFolderFailure(const WCHAR* folder, int code);
+
+// Appends a "not installed: <path>   <code>" line for each of the first `count` failures the
+// install recorded (those from before the log was started anew).
+void LogInstallFailures(int count);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,8 +16,7 @@ struct Failure {
 };
 
 InstallOutcome g_outcome = InstallOutcome::Complete;
-int g_failureCount = 0;
-Failure g_failures[kKeptFailures];
+std::vector<Failure> g_failures;
 
 WideString Widen(const char* ascii) {
     WideString text;
@@ -28,13 +28,15 @@ WideString Widen(const char* ascii) {
 
 void ResetInstallResult() {
     g_outcome = InstallOutcome::Complete;
-    g_failureCount = 0;
-    for (Failure& failure : g_failures) failure = {};
+    g_failures.clear();
 }
 
 void RecordInstallFailure(const WCHAR* what, DWORD error) {
-    if (g_failureCount < kKeptFailures) g_failures[g_failureCount] = {what ? what : TEXT(""), error};
-    ++g_failureCount;
+    WideString text = what ? what : TEXT("");
+    for (WCHAR& c : text) {
+        if (c == u'/') c = u'\\';  // paths are shown as Windows writes them
+    }
+    g_failures.push_back({text, error});
     if (g_outcome == InstallOutcome::Complete) g_outcome = InstallOutcome::Incomplete;
 }
 
@@ -45,21 +47,28 @@ void RecordNothingInstalled(const WCHAR* folder, DWORD error) {
 
 InstallOutcome LastInstallOutcome() { return g_outcome; }
 
-int InstallFailureCount() { return g_failureCount; }
+int InstallFailureCount() { return static_cast<int>(g_failures.size()); }
+
+const WCHAR* InstallFailureItem(int index, DWORD* error) {
+    if (index < 0 || index >= InstallFailureCount()) return nullptr;
+    if (error) *error = g_failures[static_cast<size_t>(index)].error;
+    return g_failures[static_cast<size_t>(index)].what.c_str();
+}
 
 void DescribeInstallFailures(WCHAR* text, int capacity) {
     if (capacity <= 0) return;
     WideString out;
-    int shown = g_failureCount < kKeptFailures ? g_failureCount : kKeptFailures;
+    const int count = InstallFailureCount();
+    int shown = count < kKeptFailures ? count : kKeptFailures;
     for (int i = 0; i < shown; ++i) {
         char code[32];
         std::snprintf(code, sizeof code, " (%lu)", static_cast<unsigned long>(g_failures[i].error));
         if (!out.empty()) out += TEXT("\n");
         out += g_failures[i].what + Widen(code);
     }
-    if (g_failureCount > shown) {
+    if (count > shown) {
         char more[48];
-        std::snprintf(more, sizeof more, "\n... +%d", g_failureCount - shown);
+        std::snprintf(more, sizeof more, "\n... +%d", count - shown);
         out += Widen(more);
     }
     int length = static_cast<int>(out.size()) < capacity - 1 ? static_cast<int>(out.size()) : capacity - 1;

@@ -22,6 +22,8 @@ void RecordNothingInstalled(const WCHAR* folder, DWORD error);
 
 InstallOutcome LastInstallOutcome();
 int InstallFailureCount();
+// Failure `index` (0-based): what failed, and its error code; null past the end.
+const WCHAR* InstallFailureItem(int index, DWORD* error);
 
 // A short text for the user naming what failed, one line per item (at most a few, then
 // "... and N more"); empty for a complete install. Cut to fit `capacity` characters.

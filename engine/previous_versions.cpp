@@ -4,6 +4,7 @@
 #include "app/install_session.h"
 #include "app/package_manifest.h"
 #include "fixed_text.h"
+#include "install_folder.h"
 #include "folders.h"
 #include "shortcuts.h"
 #include "wide_path.h"
@@ -54,7 +55,81 @@ bool StartsWithInno(const WCHAR* header) {
     return header[0] == u'I' && header[1] == u'n' && header[2] == u'n' && header[3] == u'o';
 }
 
+// A record can only name links: a desktop file it names is deleted only when it is a ".lnk".
+bool IsLinkName(const WCHAR* name) {
+    int length = lstrlenW(name);
+    return IsPlainName(name) && length > 4 && lstrcmpiW(name + length - 4, TEXT(".lnk")) == 0;
+}
+
+// A folder in its absolute form without a trailing separator, for comparing two spellings.
+bool NormalFolder(const WCHAR* folder, WCHAR (&out)[MAX_PATH]) {
+    DWORD n = GetFullPathNameW(folder, MAX_PATH, out, nullptr);
+    if (n == 0 || n >= MAX_PATH) return false;
+    while (n > 3 && (out[n - 1] == u'\\' || out[n - 1] == u'/')) out[--n] = 0;
+    return true;
+}
+
+// Whether the Add/Remove Programs key belongs to an install in `folder`: its "InstallLocation"
+// names the same folder. A key of another product, or one that says nothing of its folder, stays.
+bool KeyBelongsToFolder(const WCHAR* key, const WCHAR* folder) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    WCHAR location[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH * sizeof(WCHAR);
+    DWORD type = 0;
+    LSTATUS status = RegQueryValueExW(handle, TEXT("InstallLocation"), nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
+    RegCloseKey(handle);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || !location[0]) return false;
+    WCHAR a[MAX_PATH], b[MAX_PATH];
+    return NormalFolder(location, a) && NormalFolder(folder, b) && lstrcmpiW(a, b) == 0;
+}
+
+// An Inno Setup log read before the cleanup removed it: its names still decide which desktop
+// links go at the end of the install.
+UninstallLog g_innoLog;
+bool g_innoLogRemembered = false;
+
+bool ReadLogAtEnd(const WCHAR* folder, UninstallLog& log) {
+    if (g_innoLogRemembered) {
+        log = g_innoLog;
+        return true;
+    }
+    return ReadUninstallLog(folder, log);
+}
+
+// Whether a folder on the way from the install folder (its first `from` characters) to `path` is a
+// link; `path` itself is not looked at.
+bool HasLinkBetween(const WCHAR* path, int from) {
+    WCHAR prefix[MAX_PATH];
+    for (int i = from; path[i]; ++i) {
+        if ((path[i] != u'/' && path[i] != u'\\') || i == 0) continue;
+        lstrcpynW(prefix, path, i + 1);
+        if (IsLink(prefix)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool IsEarlierInstallFolder(const WCHAR* folder) {
+    for (const WCHAR* mark : {TEXT("\\uninstall.dat"), TEXT("\\unins000.dat"), TEXT("\\velkan.exe")}) {
+        WCHAR path[MAX_PATH];
+        if (!JoinWide(path, MAX_PATH, {folder, mark})) continue;
+        DWORD attributes = GetFileAttributesW(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            return true;
+    }
+    return false;
+}
+
+void RememberPreviousInstallLog(const WCHAR* folder) {
+    g_innoLogRemembered = false;
+    UninstallLog log;
+    if (ReadUninstallLog(folder, log) && StartsWithInno(log.header)) {
+        g_innoLog = log;
+        g_innoLogRemembered = true;
+    }
+}
 
 bool ReadPreviousInstallLocation() {
     WCHAR displayName[1000];
@@ -71,7 +146,7 @@ bool ReadPreviousInstallLocation() {
     if (status != ERROR_SUCCESS) return false;
     if (size == 260 && location[129] != 0) return false;  // 130 characters: longer than the path buffer allows
     char narrow[InstallSession::kPathSize] = {};
-    if (!WideCharToMultiByte(CP_ACP, 0, location, -1, narrow, sizeof narrow, nullptr, nullptr)) return false;
+    if (!WideCharToMultiByte(kInstallerCodePage, 0, location, -1, narrow, sizeof narrow, nullptr, nullptr)) return false;
     std::memcpy(InstallSession::installPath, narrow, sizeof narrow);
     return true;
 }
@@ -79,18 +154,23 @@ bool ReadPreviousInstallLocation() {
 void RemovePreviousUninstallEntries(const WCHAR* installFolder) {
     UninstallLog log;
     if (!ReadUninstallLog(installFolder, log)) return;
-    DeleteUninstallKeys(log.name);
+    DeleteUninstallKeys(log.name, installFolder);
 }
 
-void DeleteUninstallKeys(const WCHAR* name) {
+void DeleteUninstallKeys(const WCHAR* name, const WCHAR* installFolder) {
     if (!IsPlainName(name)) return;
     WCHAR key[MAX_PATH * 2];
-    if (JoinWide(key, MAX_PATH * 2, {kUninstallParent, name})) RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
-    if (JoinWide(key, MAX_PATH * 2, {kUninstallParent, name, TEXT("_is1")})) RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    if (JoinWide(key, MAX_PATH * 2, {kUninstallParent, name}) && KeyBelongsToFolder(key, installFolder))
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    if (JoinWide(key, MAX_PATH * 2, {kUninstallParent, name, TEXT("_is1")}) && KeyBelongsToFolder(key, installFolder))
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
 }
 
 void RemoveOldFiles() {
     const ManifestTable& list = g_manifest->cleanupList;
+    WCHAR folder[MAX_PATH];
+    if (!AnsiToWide(InstallSession::installPath, folder, MAX_PATH)) return;
+    const int folderLength = lstrlenW(folder);
     for (int i = 0; i < list.count; ++i) {
         const char* entry = list.entries[i];
         if (entry[0] == '/') ++entry;
@@ -98,10 +178,14 @@ void RemoveOldFiles() {
         WCHAR path[MAX_PATH];
         if (!FormatFixed(narrow, sizeof narrow, "%s%s", InstallSession::installPath, entry)) continue;
         if (!AnsiToWide(narrow, path, MAX_PATH)) continue;
-        size_t length = std::strlen(entry);
-        if (length > 0 && entry[length - 1] == '/') {
+        int length = lstrlenW(path);
+        bool isFolder = length > folderLength && path[length - 1] == u'/';
+        if (isFolder) path[--length] = 0;
+        // Whatever lies behind a link on the way belongs to someone else.
+        if (HasLinkBetween(path, folderLength)) continue;
+        if (isFolder) {
             if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) DeleteFolderTree(path);
-        } else {
+        } else if (!RemoveLink(path)) {
             DeleteFileW(path);
         }
     }
@@ -111,11 +195,12 @@ void RemovePreviousDesktopShortcuts() {
     WCHAR folder[MAX_PATH];
     if (!AnsiToWide(InstallSession::installPath, folder, MAX_PATH)) return;
     UninstallLog log;
-    if (!ReadUninstallLog(folder, log)) return;
+    if (!ReadLogAtEnd(folder, log)) return;
     WCHAR desktop[MAX_PATH];
     GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, desktop);
+    if (!desktop[0]) return;
     WCHAR link[MAX_PATH];
-    if (!StartsWithInno(log.header) && IsPlainName(log.header) && JoinWide(link, MAX_PATH, {desktop, TEXT("\\"), log.header}))
+    if (!StartsWithInno(log.header) && IsLinkName(log.header) && JoinWide(link, MAX_PATH, {desktop, TEXT("\\"), log.header}))
         DeleteFileW(link);
     if (IsPlainName(log.name) && JoinWide(link, MAX_PATH, {desktop, TEXT("\\"), log.name, TEXT(".lnk")})) DeleteFileW(link);
 }

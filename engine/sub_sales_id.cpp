@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "companions.h"
+#include "payload.h"
 #include "wide_path.h"
 
 namespace {
@@ -48,6 +49,8 @@ bool WriteSubSalesId(const WCHAR* installFolder) {
     DWORD attributes = GetFileAttributesW(config);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) CreateDirectoryW(config, nullptr);
 
+    // A library the payload step could not replace is not the one this install carries.
+    if (!IsPayloadFileIntact("js.dll")) return false;
     HMODULE module = LoadLibraryW(library);
     if (!module) return false;
     auto encode = reinterpret_cast<EncodeFunction>(reinterpret_cast<void*>(GetProcAddress(module, "velkan_encode")));

@@ -4,6 +4,7 @@
 #include "app/package_manifest.h"
 #include "fixed_text.h"
 #include "install_log.h"
+#include "install_result.h"
 #include "wide_path.h"
 
 void WriteUninstallRecord(const WCHAR* installFolder) {
@@ -21,6 +22,7 @@ void WriteUninstallRecord(const WCHAR* installFolder) {
         std::fputs("\n", log);
     }
     if (!record) {
+        RecordInstallFailure(fits ? recordPath : installFolder, error);
         if (log) {
             std::fputs("open failed\n", log);
             std::fprintf(log, "error code   %d\n", static_cast<int>(error));
@@ -34,16 +36,26 @@ void WriteUninstallRecord(const WCHAR* installFolder) {
     char display[kRecordTextField] = {};
     FormatFixed(name, sizeof name, "%s.lnk", g_manifest->shortcutName);
     std::strncpy(display, g_manifest->displayName, sizeof display - 1);
-    std::fwrite(name, 1, sizeof name, record);
-    std::fwrite(display, 1, sizeof display, record);
+    bool whole = std::fwrite(name, 1, sizeof name, record) == sizeof name;
+    whole = whole && std::fwrite(display, 1, sizeof display, record) == sizeof display;
     const ManifestTable& commands = g_manifest->uninstallCommandList;
-    for (int k = 0; k < commands.count; ++k) {
+    for (int k = 0; whole && k < commands.count; ++k) {
         char field[kRecordTextField] = {};
         // Each field keeps a terminator even if an entry were longer than the field.
         std::strncpy(field, commands.entries[k], sizeof field - 1);
-        std::fwrite(field, 1, sizeof field, record);
+        whole = std::fwrite(field, 1, sizeof field, record) == sizeof field;
     }
-    std::fclose(record);
+    whole = std::fclose(record) == 0 && whole;
+    if (!whole) {
+        // A short record would mislead the uninstaller and the next install: none is better.
+        DWORD writeError = GetLastError();
+        DeleteFileW(recordPath);
+        RecordInstallFailure(recordPath, writeError);
+        if (log) {
+            std::fputs("write failed\n", log);
+            std::fprintf(log, "error code   %d\n", static_cast<int>(writeError));
+        }
+    }
     Sleep(200);
     if (log) std::fclose(log);
 }

@@ -1,5 +1,7 @@
 #include "wide_path.h"
 
+#include "install_folder.h"
+
 bool JoinWide(WCHAR* out, int capacity, std::initializer_list<LPCWSTR> parts) {
     int used = 0;
     for (LPCWSTR part : parts) {
@@ -16,7 +18,7 @@ bool JoinWide(WCHAR* out, int capacity, std::initializer_list<LPCWSTR> parts) {
 }
 
 bool AnsiToWide(const char* text, WCHAR* out, int capacity) {
-    if (MultiByteToWideChar(CP_ACP, 0, text, -1, out, capacity) > 0) return true;
+    if (MultiByteToWideChar(kInstallerCodePage, 0, text, -1, out, capacity) > 0) return true;
     out[0] = 0;
     return false;
 }

@@ -43,6 +43,12 @@ extern "C" BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     while (full.size() > 3 && full.back() == u'\\') full.pop_back();
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) return Fail(MissingError(host), FALSE);
+    // A folder link goes by itself; what it points at is not touched.
+    if (S_ISLNK(st.st_mode)) {
+        if (!HostPathIsFolderLink(host)) return Fail(ERROR_DIRECTORY, FALSE);
+        if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+        return TRUE;
+    }
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
     // A folder that is the current folder of the process is in use.
     WCHAR current[MAX_PATH];

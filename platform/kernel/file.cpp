@@ -253,16 +253,36 @@ extern "C" BOOL WINAPI SetEndOfFile(HANDLE handle) {
     return TRUE;
 }
 
-extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
-    if (!name) return Fail(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
-    std::string host;
-    if (DWORD err = ResolvePath(name, host)) return Fail(err, INVALID_FILE_ATTRIBUTES);
+// A host symbolic link is what Windows calls a reparse point (a junction or a symbolic link): its
+// attributes are the link's own, flagged FILE_ATTRIBUTE_REPARSE_POINT, with FILE_ATTRIBUTE_DIRECTORY
+// when it points at a folder. Nothing that lists or tests a link follows it.
+DWORD winhost::FileAttributesOfHostPath(const std::string& host) {
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) return Fail(MissingError(host), INVALID_FILE_ATTRIBUTES);
+    if (lstat(host.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        bool folder = stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+    }
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
     DWORD attrs = FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR)) attrs |= FILE_ATTRIBUTE_READONLY;
     return attrs;
+}
+
+bool winhost::HostPathIsFolderLink(const std::string& host) {
+    DWORD attributes = FileAttributesOfHostPath(host);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
+    if (!name) return Fail(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
+    std::string host;
+    if (DWORD err = ResolvePath(name, host)) return Fail(err, INVALID_FILE_ATTRIBUTES);
+    DWORD attributes = FileAttributesOfHostPath(host);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(MissingError(host), INVALID_FILE_ATTRIBUTES);
+    return attributes;
 }
 
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR name) {
@@ -294,7 +314,8 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR name) {
     if (DWORD err = ResolvePath(name, host)) return Fail(err, FALSE);
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) return Fail(MissingError(host), FALSE);
-    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // A link to a folder is removed with RemoveDirectory, as Windows removes a directory link.
+    if (S_ISDIR(st.st_mode) || HostPathIsFolderLink(host)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (HostFileIsBusyForDelete(host)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     if ((st.st_mode & S_IXUSR) && HostFileIsRunningImage(host)) return Fail(ERROR_ACCESS_DENIED, FALSE);

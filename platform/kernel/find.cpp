@@ -53,17 +53,13 @@ FILETIME ToFileTime(const timespec& ts) {
 }
 
 FoundEntry Describe(const std::string& hostPath, std::u16string name) {
-    FoundEntry e{std::move(name), FILE_ATTRIBUTE_ARCHIVE, 0, {}};
+    FoundEntry e{std::move(name), FileAttributesOfHostPath(hostPath), 0, {}};
     struct stat st;
-    if (stat(hostPath.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            e.attributes = FILE_ATTRIBUTE_DIRECTORY;
-        } else {
-            e.size = static_cast<uint64_t>(st.st_size);
-            if (!(st.st_mode & S_IWUSR)) e.attributes |= FILE_ATTRIBUTE_READONLY;
-        }
+    if (e.attributes != INVALID_FILE_ATTRIBUTES && lstat(hostPath.c_str(), &st) == 0) {
+        if (!(e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) e.size = static_cast<uint64_t>(st.st_size);
         e.written = ToFileTime(st.st_mtim);
     }
+    if (e.attributes == INVALID_FILE_ATTRIBUTES) e.attributes = FILE_ATTRIBUTE_ARCHIVE;
     return e;
 }
 
@@ -112,7 +108,7 @@ extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data
     if (mask.find_first_of(u"*?") == std::u16string::npos) {
         std::string host;
         ResolvePath(full, host);
-        if (stat(host.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+        if (lstat(host.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
         size_t hs = host.rfind('/');
         find->entries.push_back(Describe(host, Utf8ToUtf16(host.substr(hs + 1))));
     } else {

@@ -60,6 +60,11 @@ std::u16string FromAnsiArg(LPCSTR text);
 bool HostIsReadOnly(const std::string& hostPath);
 // Whether a host file is held open or mapped in a way that forbids deleting it.
 bool HostFileIsBusyForDelete(const std::string& hostPath);
+// Attributes of a host path as Windows reports them, without following a link (a host symbolic
+// link is a reparse point); INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD FileAttributesOfHostPath(const std::string& hostPath);
+// Whether a host path is a link to a folder (a junction or directory link, to Windows).
+bool HostPathIsFolderLink(const std::string& hostPath);
 
 // The full Windows path of `input` (see ResolvePath) without touching the host.
 DWORD FullWindowsPath(std::u16string_view input, std::u16string& full, Wildcards wildcards);

@@ -64,6 +64,19 @@ TEST_F(FolderChainTest, DeleteFolderTreeKeepsOnlyWhatCannotGo) {
     EXPECT_EQ(std::u16string(current), u"C:\\Windows");
 }
 
+TEST_F(FolderChainTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
+    WriteHostFile(root_ + "/elsewhere/theirs.txt", "theirs");
+    WriteHostFile(Host(u"C:\\Tree\\mine.txt"), "mine");
+    std::filesystem::create_directory_symlink(root_ + "/elsewhere", Host(u"C:\\Tree\\data"));
+    std::filesystem::create_symlink(root_ + "/elsewhere/theirs.txt", Host(u"C:\\Tree\\file"));
+    std::filesystem::create_directory_symlink(root_ + "/elsewhere", Host(u"C:\\Linked"));
+    DeleteFolderTree(u"C:/Tree");
+    DeleteFolderTree(u"C:/Linked");  // the folder itself a link
+    EXPECT_FALSE(std::filesystem::exists(Host(u"C:\\Tree")));
+    EXPECT_FALSE(std::filesystem::is_symlink(Host(u"C:\\Linked")));
+    EXPECT_EQ(ReadHostFile(root_ + "/elsewhere/theirs.txt"), "theirs");
+}
+
 TEST_F(FolderChainTest, DeleteFolderTreeWithATrailingSeparator) {
     WriteHostFile(root_ + "/drive_c/T2/sub/f.txt", "x");
     DeleteFolderTree(u"C:/T2/");

@@ -14,9 +14,15 @@ protected:
         EngineTest::SetUp();
         CreateDirectoryW(u"C:\\Old", nullptr);
     }
-    static void MakeKey(const std::u16string& name) {
+    // An Add/Remove Programs key of an install in `location` (none: a key that names no folder).
+    static void MakeKey(const std::u16string& name, const char16_t* location = u"C:\\Old") {
         HKEY k = nullptr;
         ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, (kParent + name).c_str(), &k), ERROR_SUCCESS);
+        if (location) {
+            std::u16string text = location;
+            RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * 2));
+        }
         RegCloseKey(k);
     }
     static bool KeyExists(const std::u16string& name) {
@@ -102,6 +108,23 @@ TEST_F(PreviousVersionTest, NamesThatReachElsewhereAreNotActedOn) {
     std::strcpy(InstallSession::installPath, "C:\\Old");
     RemovePreviousDesktopShortcuts();
     EXPECT_EQ(ReadHostFile(root_ + "/drive_c/Windows/keep.lnk"), "system file");
+}
+
+TEST_F(PreviousVersionTest, OnlyKeysOfAnInstallInThisFolderAndOnlyLinksGo) {
+    WriteLog("uninstall.dat", "secret.txt", "Velkan Test");
+    MakeKey(u"Velkan Test", u"D:\\Elsewhere");  // the same product installed in another folder
+    MakeKey(u"Velkan Test_is1", nullptr);        // a key that says nothing of its folder
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    EXPECT_TRUE(KeyExists(u"Velkan Test"));
+    EXPECT_TRUE(KeyExists(u"Velkan Test_is1"));
+    MakeKey(u"Velkan Test_is1", u"c:\\old\\");  // another spelling of this folder
+    RemovePreviousUninstallEntries(u"C:\\Old");
+    EXPECT_FALSE(KeyExists(u"Velkan Test_is1"));
+
+    WriteDesktopLink("secret.txt");
+    std::strcpy(InstallSession::installPath, "C:\\Old");
+    RemovePreviousDesktopShortcuts();
+    EXPECT_TRUE(DesktopLinkExists("secret.txt"));  // a record names links, nothing else
 }
 
 TEST_F(PreviousVersionTest, OldFilesAndFoldersOfTheCleanupList) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <vector>
 #include "link_reader.h"
@@ -121,7 +123,26 @@ protected:
 const char16_t kUninstallKey[] =
     u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kedran专版_Velkan网游加速器";
 const char16_t kProductKey[] = u"SOFTWARE\\WOW6432Node\\quorl\\velkan";
-const char16_t kRunKey[] = u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Outcome";
+const char16_t kRunKey[] = u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// ---- what a complete install leaves besides its files ----
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+size_t LinksIn(const std::string& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.path().extension() == ".lnk";
+    return n;
+}
+
+const std::u16string kName = u"Kedran专版_Velkan网游加速器";
+const std::u16string kFolder = u"C:\\Program Files (x86)\\velkan_kdrn";
+const std::string kQuickLaunch = "/drive_c/Users/Player/AppData/Roaming/Microsoft/Internet Explorer/Quick Launch";
 
 TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
     Outcome run = Shipped();
@@ -223,38 +244,210 @@ TEST_F(InstallerTest, SilentSwitchAloneUsesTheDefaultFolder) {
     ExpectPayloadIn(root_ + "/drive_c/Program Files (x86)/velkan_kdrn");
 }
 
-TEST_F(InstallerTest, AnotherDriveAndCharactersWithoutACodePagePlace) {
+TEST_F(InstallerTest, AnotherDriveAndAChineseFolder) {
     std::filesystem::create_directories(root_ + "/drive_d");
-    Outcome run = Wizard({"/s", "x", "D:\\游戏\\V\u0E01x", "0"});
-    EXPECT_EQ(run.exitCode, 2);
-    ExpectPayloadIn(root_ + "/drive_d/游戏/V x");
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"D:\\游戏\\V x\\velkan.exe"));
+    Outcome run = Wizard({"/s", "x", "D:\\游戏\\乗億", "0"});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    ExpectPayloadIn(root_ + "/drive_d/游戏/乗億");
+    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"D:\\游戏\\乗億\\velkan.exe"));
 }
 
-TEST_F(InstallerTest, BadPathArgumentsAreRefusedBeforeAnythingChanges) {
-    std::string tooLong = "C:\\" + std::string(250, 'l');
-    for (const std::string& path : {std::string(""), tooLong}) {
-        Outcome run = Wizard({"/s", "x", path});
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.errors.find("nothing was installed"), std::string::npos) << run.errors;
+// Everything a user had on the machine's drives, with each file's bytes.
+std::map<std::string, std::string> DriveFiles(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const char* drive : {"/drive_c", "/drive_d"}) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(root + drive, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::string bytes;
+            if (it->is_regular_file()) {
+                std::ifstream in(it->path(), std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            files[it->path().string()] = bytes;
+        }
     }
+    return files;
+}
+
+TEST_F(InstallerTest, BadFolderArgumentsAreRefusedBeforeAnythingChanges) {
+    std::filesystem::create_directories(root_ + "/drive_d/Games");
+    WriteHostFile(root_ + "/drive_d/data/family.db", "family");
+    WriteHostFile(root_ + "/drive_d/setting.txt", "mine");
+    WriteHostFile(root_ + "/drive_d/Games/file.txt", "a file");
+    const std::string tooLong = "C:\\" + std::string(250, 'l');
+    const std::vector<std::string> refused = {
+        "", "   ", "?", "\xe0\xb8\x81" /* ก */, "D:\\Games\\\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4" /* 한국어 */,
+        "D:\\", "D:\\x\\..", "Z:\\", "C:\\Windows", "C:\\Games\\a\"b", "D:\\Games\\file.txt", tooLong,
+    };
+    const auto before = DriveFiles(root_);
+    for (const std::string& path : refused) {
+        Outcome run = Wizard({"/s", "x", path, "0", "0"});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_NE(run.errors.find("nothing was installed"), std::string::npos) << path << ": " << run.errors;
+    }
+    EXPECT_TRUE(DriveFiles(root_) == before);
     EXPECT_EQ(InstallLog(), "<missing>");
     EXPECT_EQ(Value(kProductKey, u"path"), "<missing>");
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), "<missing>");
 }
 
-TEST_F(InstallerTest, AForbiddenCharacterFailsTheFoldersAndTheLogTells) {
-    Outcome run = Wizard({"/s", "x", "C:\\bad<name", "0"});
-    EXPECT_EQ(run.exitCode, 2);
-    std::string log = InstallLog();
-    EXPECT_EQ(log.rfind("C:\\bad<name\\uninstall.dat\r\nopen failed\r\nerror code   123\r\nvalue data: ", 0), 0u) << log;
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"C:\\bad<name\\velkan.exe"));
+TEST_F(InstallerTest, AFolderThatCannotBeCreatedRegistersNothing) {
+    WriteHostFile(root_ + "/drive_c/Games/blocker", "a file where a folder is needed");
+    Outcome run = Wizard({"/s", "x", "C:\\Games\\blocker\\Velkan", "1", "1"});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_NE(run.errors.find("could not be created"), std::string::npos) << run.errors;
+    EXPECT_EQ(Value(kProductKey, u"path"), "<missing>");
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), "<missing>");
+    EXPECT_EQ(Value(kRunKey, u"velkan"), "<missing>");
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/" +
+                                         winhost::Utf16ToUtf8(kName)));
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/Users/Public/Desktop"), 0u);
+    EXPECT_NE(InstallLog().find("C:/Games/blocker   183"), std::string::npos) << InstallLog();
+}
+
+TEST_F(InstallerTest, AForeignFolderLosesNothing) {
+    // Another game's folder: the cleanup list names "data/", "config/" and "setting.txt", which
+    // are that game's own here.
+    const std::string games = root_ + "/drive_d/Games";
+    WriteHostFile(games + "/data/othergame.sav", "level 42");
+    WriteHostFile(games + "/config/app.cfg", "theirs");
+    WriteHostFile(games + "/setting.txt", "theirs too");
+    ASSERT_EQ(Wizard({"/s", "x", "D:\\Games", "0", "0"}).exitCode, 2);
+    EXPECT_EQ(ReadHostFile(games + "/data/othergame.sav"), "level 42");
+    EXPECT_EQ(ReadHostFile(games + "/config/app.cfg"), "theirs");
+    EXPECT_EQ(ReadHostFile(games + "/setting.txt"), "theirs too");
+    ExpectPayloadIn(games);
+}
+
+TEST_F(InstallerTest, CleanupRemovesLinksAndNeverWhatTheyPointAt) {
+    const std::string folder = root_ + "/drive_c/Games/Linked";
+    const std::string elsewhere = root_ + "/elsewhere";
+    WriteHostFile(folder + "/uninstall.dat", std::string(832, '\0'));  // an earlier install
+    WriteHostFile(elsewhere + "/keep/precious.txt", "precious");
+    WriteHostFile(elsewhere + "/setting.txt", "the target of a file link");
+    WriteHostFile(elsewhere + "/cfg/setting.ini", "behind a folder link");
+    std::filesystem::create_directory_symlink(elsewhere + "/keep", folder + "/data");   // a cleanup folder
+    std::filesystem::create_directory_symlink(elsewhere + "/cfg", folder + "/config");  // holds cleanup files
+    std::filesystem::create_symlink(elsewhere + "/setting.txt", folder + "/setting.txt");
+    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\Linked", "0", "0"}).exitCode, 2);
+    EXPECT_EQ(ReadHostFile(elsewhere + "/keep/precious.txt"), "precious");
+    EXPECT_EQ(ReadHostFile(elsewhere + "/setting.txt"), "the target of a file link");
+    EXPECT_EQ(ReadHostFile(elsewhere + "/cfg/setting.ini"), "behind a folder link");
+    // The payload went into real folders of the install, not through the links.
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/data"));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/config"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/setting.txt"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/keep/vknet.sys"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere + "/cfg"), {}), 1);
+    ExpectPayloadIn(folder);
+}
+
+TEST_F(InstallerTest, FilesThatCannotBeReplacedAreLoggedAndNotRun) {
+    const std::string folder = root_ + "/drive_c/Games/Stuck";
+    const std::string client = std::string(PAYLOAD_STAGE) + "/velkan.exe";
+    struct {
+        const char* what;
+        bool readOnlyClient;       // else a read-only file stands where the data folder belongs
+        const char* notInstalled;  // the log line's path
+    } cases[] = {
+        {"a read-only client", true, "C:\\Games\\Stuck\\velkan.exe   5\r\n"},
+        {"a file where the data folder belongs", false, "C:\\Games\\Stuck\\data\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // An old client of an earlier install: a copy that writes its log when run.
+        std::filesystem::copy_file(client, folder + "/velkan.exe");
+        if (c.readOnlyClient) {
+            ASSERT_TRUE(SetFileAttributesW(u"C:\\Games\\Stuck\\velkan.exe", FILE_ATTRIBUTE_READONLY));
+        } else {
+            WriteHostFile(folder + "/data", "in the way");
+            ASSERT_TRUE(SetFileAttributesW(u"C:\\Games\\Stuck\\data", FILE_ATTRIBUTE_READONLY));
+        }
+        Outcome run = Wizard({"/s", "x", "C:\\Games\\Stuck", "1", "0"});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_NE(run.errors.find("incomplete"), std::string::npos) << run.errors;
+        std::string log = InstallLog();
+        EXPECT_NE(log.find(std::string("not installed: ") + c.notInstalled), std::string::npos) << log;
+        EXPECT_EQ(ReadHostFile(folder + "/js.dll"), ReadHostFile(std::string(PAYLOAD_STAGE) + "/js.dll"));
+        usleep(500000);
+        if (c.readOnlyClient) {
+            EXPECT_EQ(ReadHostFile(folder + "/log/client.log"), "<missing>");  // the old client was not started
+            SetFileAttributesW(u"C:\\Games\\Stuck\\velkan.exe", FILE_ATTRIBUTE_NORMAL);
+        } else {
+            EXPECT_NE(ClientLog(folder), "<missing>");  // the new client was
+            SetFileAttributesW(u"C:\\Games\\Stuck\\data", FILE_ATTRIBUTE_NORMAL);
+        }
+    }
+}
+
+TEST_F(InstallerTest, ACraftedRecordCannotReachAnotherProduct) {
+    const std::string folder = root_ + "/drive_c/Games/Crafted";
+    // A record whose link field is not a link and whose name field is another product's key.
+    std::string record = std::string("secret.txt") + std::string(54, '\0') + "Some Other Game" + std::string(113, '\0');
+    WriteHostFile(folder + "/uninstall.dat", record + std::string(640, '\0'));
+    WriteHostFile(root_ + "/drive_c/Users/Public/Desktop/secret.txt", "not a link");
+    const std::u16string other = u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Some Other Game";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &k,
+                              nullptr), ERROR_SUCCESS);
+    const std::u16string location = u"D:\\Other Game";
+    RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                   static_cast<DWORD>((location.size() + 1) * 2));
+    RegCloseKey(k);
+    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\Crafted", "0", "1"}).exitCode, 2);
+    EXPECT_EQ(Value(other.c_str(), u"InstallLocation"), Utf16Data(location) + std::string(2, '\0'));
+    EXPECT_EQ(ReadHostFile(root_ + "/drive_c/Users/Public/Desktop/secret.txt"), "not a link");
+}
+
+TEST_F(InstallerTest, AnInnoSetupInstallIsUpgradedWholly) {
+    const std::string folder = root_ + "/drive_c/Games/Inno";
+    const std::u16string id = u"Velkan加速器";
+    std::string header = "Inno Setup Uninstall Log (b)";
+    std::string log = header + std::string(64 - header.size(), '\0') + Cp936(id);
+    log += std::string(192 - log.size(), '\0') + std::string(400, 'i');
+    WriteHostFile(folder + "/unins000.dat", log);
+    WriteHostFile(folder + "/unins000.exe", "old uninstaller");
+    const std::u16string key = u"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id + u"_is1";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &k,
+                              nullptr), ERROR_SUCCESS);
+    const std::u16string location = u"C:\\Games\\Inno\\";  // Inno keeps the trailing separator
+    RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                   static_cast<DWORD>((location.size() + 1) * 2));
+    RegCloseKey(k);
+    const std::string desktop = root_ + "/drive_c/Users/Public/Desktop/";
+    WriteHostFile(desktop + winhost::Utf16ToUtf8(id) + ".lnk", "inno's link");
+    WriteHostFile(desktop + "Other Game.lnk", "unrelated");
+
+    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\Inno", "0", "1"}).exitCode, 2);
+    EXPECT_EQ(Value(key.c_str(), u"InstallLocation"), "<missing>");
+    EXPECT_FALSE(std::filesystem::exists(desktop + winhost::Utf16ToUtf8(id) + ".lnk"));
+    EXPECT_EQ(ReadHostFile(desktop + "Other Game.lnk"), "unrelated");
+    EXPECT_EQ(LinksIn(root_ + "/drive_c/Users/Public/Desktop"), 2u);  // ours and the unrelated one
+    EXPECT_FALSE(std::filesystem::exists(folder + "/unins000.dat"));
+    ExpectPayloadIn(folder);
+}
+
+TEST_F(InstallerTest, ARelativeFolderIsRegisteredAbsoluteFromAnyDrive) {
+    const std::string downloads = root_ + "/drive_d/Downloads";
+    std::filesystem::create_directories(downloads);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(Start(SETUP_WIZARD, {"/s", "x", "rel\\velkan", "0", "0"}, downloads).exitCode, 2);
+    }
+    ExpectPayloadIn(downloads + "/rel/velkan");
+    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"D:\\Downloads\\rel\\velkan\\velkan.exe"));
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), Utf16Data(u"D:\\Downloads\\rel\\velkan"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/rel"));
 }
 
 TEST_F(InstallerTest, AReadOnlyFileInTheWayStaysAndTheRestIsInstalled) {
     const std::string folder = root_ + "/drive_c/Games/RO";
     WriteHostFile(folder + "/readme.txt", "mine");
     ASSERT_TRUE(SetFileAttributesW(u"C:\\Games\\RO\\readme.txt", FILE_ATTRIBUTE_READONLY));
-    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\RO", "0"}).exitCode, 2);
+    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\RO", "0"}).exitCode, 3);  // incomplete: one file stayed
     EXPECT_EQ(ReadHostFile(folder + "/readme.txt"), "mine");
     EXPECT_EQ(ReadHostFile(folder + "/license.txt"), ReadHostFile(std::string(PAYLOAD_STAGE) + "/license.txt"));
 }
@@ -267,25 +460,6 @@ TEST_F(InstallerTest, ARegistryThatCannotBeOpenedIsLoggedAndTheInstallGoesOn) {
     EXPECT_NE(log.find("create key error "), std::string::npos) << log;
     EXPECT_NE(log.find("len :"), std::string::npos);
 }
-
-// ---- what a complete install leaves besides its files ----
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-size_t LinksIn(const std::string& folder) {
-    size_t n = 0;
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.path().extension() == ".lnk";
-    return n;
-}
-
-const std::u16string kName = u"Kedran专版_Velkan网游加速器";
-const std::u16string kFolder = u"C:\\Program Files (x86)\\velkan_kdrn";
-const std::string kQuickLaunch = "/drive_c/Users/Player/AppData/Roaming/Microsoft/Internet Explorer/Quick Launch";
 
 TEST_F(InstallerTest, LinksReportsAndTheClientOfACompleteInstall) {
     ASSERT_EQ(Shipped().exitCode, 2);

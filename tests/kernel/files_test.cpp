@@ -1,4 +1,5 @@
 // Files: dispositions, share modes, whole writes, read-only files.
+#include <filesystem>
 #include <sys/stat.h>
 #include "machine_fixture.h"
 
@@ -160,6 +161,32 @@ TEST_F(FileTest, AttributesOfFoldersFilesAndNothing) {
     SetLastError(0);
     EXPECT_EQ(GetFileAttributesW(u"C:\\Windows\\none.dll"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A host symbolic link is a reparse point: listed and tested as the link itself, and removed
+// as a link, never through it.
+TEST_F(FileTest, LinksAreReparsePointsRemovedAsLinks) {
+    WriteHostFile(root_ + "/elsewhere/kept.txt", "kept");
+    std::filesystem::create_directories(root_ + "/drive_c/Game");
+    std::filesystem::create_directory_symlink(root_ + "/elsewhere", root_ + "/drive_c/Game/data");
+    std::filesystem::create_symlink(root_ + "/elsewhere/kept.txt", root_ + "/drive_c/Game/file.lnk");
+    const DWORD folderLink = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Game\\data"), folderLink);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Game\\file.lnk") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"C:\\Game\\data", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, folderLink);
+    FindClose(find);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(u"C:\\Game\\data"));  // a folder link goes with RemoveDirectory
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\Game\\file.lnk"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\Game\\data"));
+    EXPECT_TRUE(DeleteFileW(u"C:\\Game\\file.lnk"));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Game\\data"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadHostFile(root_ + "/elsewhere/kept.txt"), "kept");
 }
 
 TEST_F(FileTest, StaleHandlesAreRefused) {

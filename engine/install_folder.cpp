@@ -1,0 +1,137 @@
+#include "install_folder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "app/package_manifest.h"
+#include "fixed_text.h"
+#include "uninstall_record.h"
+
+namespace {
+
+using WideString = std::basic_string<WCHAR>;
+
+bool IsBlank(WCHAR c) { return c == u' '; }
+
+WideString Trimmed(const WCHAR* text) {
+    WideString s(text);
+    size_t first = 0;
+    while (first < s.size() && IsBlank(s[first])) ++first;
+    size_t last = s.size();
+    while (last > first && IsBlank(s[last - 1])) --last;
+    return s.substr(first, last - first);
+}
+
+bool HasForbiddenCharacter(const WideString& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        WCHAR c = path[i];
+        if (c < 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'|' || c == u'*' || c == u'?') return true;
+        // A colon belongs only after the drive letter.
+        if (c == u':' && i != 1) return true;
+    }
+    return false;
+}
+
+bool FitsCodePage(const WideString& path) {
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(kInstallerCodePage, 0, path.c_str(), -1, nullptr, 0, nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
+}
+
+bool IsDriveLetter(WCHAR c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Whether `path` is `folder` or lies inside it (case-insensitive, as Windows compares names).
+bool IsSameOrInside(const WideString& path, const WideString& folder) {
+    if (folder.empty() || path.size() < folder.size()) return false;
+    WideString head = path.substr(0, folder.size());
+    if (lstrcmpiW(head.c_str(), folder.c_str()) != 0) return false;
+    return path.size() == folder.size() || path[folder.size()] == u'\\' || folder.back() == u'\\';
+}
+
+size_t LongestEntry(const ManifestTable& table, bool skipLeadingSlash) {
+    size_t longest = 0;
+    for (int i = 0; i < table.count; ++i) {
+        const char* entry = table.entries[i];
+        if (skipLeadingSlash && entry[0] == '/') ++entry;
+        longest = std::max(longest, strnlen(entry, kPathSlot));
+    }
+    return longest;
+}
+
+}  // namespace
+
+int MaxInstallFolderBytes() {
+    const int buffer = static_cast<int>(kPathBufferSize) - 1;  // room for the terminator
+    const PackageManifest& m = *g_manifest;
+    // Payload and cleanup paths: folder + "/" + entry.
+    int limit = buffer - 1 - static_cast<int>(std::max(LongestEntry(m.payloadFileTable, false), LongestEntry(m.cleanupList, true)));
+    // Statistics commands: a quoted program under the folder ("folder/program" arguments).
+    size_t command = std::max(LongestEntry(m.firstInstallCommands, false), LongestEntry(m.reinstallCommands, false));
+    limit = std::min(limit, buffer - 3 - static_cast<int>(command));
+    // The uninstall record and the client's program beside it.
+    limit = std::min(limit, buffer - static_cast<int>(std::strlen("\\uninstall.dat")));
+    // The Add/Remove Programs values, the product key and the Run value.
+    limit = std::min(limit, MaxInstallPathLength());
+    // The icon animation's command: "folder\RIRaver64.exe" -install_velkan_icon_animation "name".
+    int iconCommand = static_cast<int>(std::strlen("\"\\RIRaver64.exe\" -install_velkan_icon_animation \"\"") +
+                                       std::strlen(m.shortcutName));
+    limit = std::min(limit, static_cast<int>(kCommandBufferSize) - 1 - iconCommand);
+    return limit;
+}
+
+FolderRefusal CheckInstallFolder(const WCHAR* folder, char* installPath, int capacity) {
+    if (!folder) return FolderRefusal::Empty;
+    WideString given = Trimmed(folder);
+    if (given.empty()) return FolderRefusal::Empty;
+    if (HasForbiddenCharacter(given)) return FolderRefusal::ForbiddenCharacter;
+    if (!FitsCodePage(given)) return FolderRefusal::NotInCodePage;
+    // A network share or a device path (\\server\share, \\?\C:\...) is no drive folder.
+    if (given.size() >= 2 && (given[0] == u'\\' || given[0] == u'/') && (given[1] == u'\\' || given[1] == u'/'))
+        return FolderRefusal::NotADrivePath;
+
+    WCHAR full[MAX_PATH];
+    DWORD n = GetFullPathNameW(given.c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return FolderRefusal::TooLong;
+    WideString path(full, n);
+    if (path.size() < 3 || !IsDriveLetter(path[0]) || path[1] != u':' || path[2] != u'\\') return FolderRefusal::NotADrivePath;
+    if (HasForbiddenCharacter(path)) return FolderRefusal::ForbiddenCharacter;
+    while (path.size() > 3 && path.back() == u'\\') path.pop_back();
+    if (path.size() == 3) return FolderRefusal::DriveRoot;
+
+    WCHAR windows[MAX_PATH];
+    UINT w = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (w > 0 && w < MAX_PATH && IsSameOrInside(path, WideString(windows, w))) return FolderRefusal::SystemFolder;
+
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderRefusal::NamesAFile;
+
+    char narrow[kPathBufferSize];
+    int bytes = WideCharToMultiByte(kInstallerCodePage, 0, path.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+    if (bytes <= 1 || bytes - 1 > MaxInstallFolderBytes() || bytes > capacity) return FolderRefusal::TooLong;
+    std::memset(installPath, 0, static_cast<size_t>(capacity));
+    std::memcpy(installPath, narrow, static_cast<size_t>(bytes));
+    return FolderRefusal::None;
+}
+
+FolderRefusal CheckInstallFolderAnsi(const char* folder, char* installPath, int capacity) {
+    if (!folder) return FolderRefusal::Empty;
+    WCHAR wide[kPathBufferSize * 2];
+    if (MultiByteToWideChar(kInstallerCodePage, 0, folder, -1, wide, kPathBufferSize * 2) <= 0) return FolderRefusal::TooLong;
+    return CheckInstallFolder(wide, installPath, capacity);
+}
+
+const char* DescribeFolderRefusal(FolderRefusal refusal) {
+    switch (refusal) {
+    case FolderRefusal::None: return "the install folder is accepted";
+    case FolderRefusal::Empty: return "the install folder is empty";
+    case FolderRefusal::ForbiddenCharacter:
+        return "the install folder holds a character Windows does not allow in a name (\" < > | * ? : or a control character)";
+    case FolderRefusal::NotInCodePage: return "the install folder holds a character the installer's code page (936) cannot hold";
+    case FolderRefusal::NotADrivePath: return "the install folder is not a folder on a drive (such as D:\\Games\\Velkan)";
+    case FolderRefusal::DriveRoot: return "the install folder is the root of a drive; choose a folder on it";
+    case FolderRefusal::SystemFolder: return "the install folder is the Windows folder or inside it";
+    case FolderRefusal::NamesAFile: return "the install folder names an existing file";
+    case FolderRefusal::TooLong: return "the install folder is too long for the installer's path buffers";
+    }
+    return "the install folder is refused";
+}
