@@ -75,7 +75,7 @@ TEST_F(CompanionTest, AddOnOffersRunTickedAndReportUntickedUpToTheShownOnes) {
     RunAddOnOffers();
     g_manifest = &g_testManifest;
     std::string recorded = Recorded();
-    EXPECT_EQ(recorded.rfind("C:\\Games\\V\\addon.exe --quiet\n", 0), 0u) << recorded;
+    EXPECT_EQ(recorded.rfind("\"C:\\Games\\V\\addon.exe\" --quiet\n", 0), 0u) << recorded;  // the path quoted
     EXPECT_NE(recorded.find(".tmp\" second-arg canceladdsoftware\n"), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("\n", recorded.find("canceladdsoftware")), recorded.size() - 1);
 }
@@ -91,7 +91,7 @@ TEST_F(CompanionTest, TheIconAnimationOfThe64BitShell) {
     InstallRecorderAs("Games/V", "RIRaver.exe");
     std::strcpy(InstallSession::installPath, "C:\\Games\\V");
     StartIconAnimation();
-    EXPECT_EQ(Recorded(), "\"C:\\Games\\V\\RIRaver64.exe\" -install_velkan_icon_animation Velkan Test Link\n");
+    EXPECT_EQ(Recorded(), "\"C:\\Games\\V\\RIRaver64.exe\" -install_velkan_icon_animation \"Velkan Test Link\"\n");
 }
 
 TEST_F(CompanionTest, TheIconAnimationOfThe32BitShell) {
@@ -99,7 +99,7 @@ TEST_F(CompanionTest, TheIconAnimationOfThe32BitShell) {
     InstallRecorderAs("Games/V", "RIRaver.exe");
     std::strcpy(InstallSession::installPath, "C:\\Games\\V");
     StartIconAnimation();
-    EXPECT_EQ(Recorded(), "\"C:\\Games\\V\\RIRaver.exe\" -install_velkan_icon_animation Velkan Test Link\n");
+    EXPECT_EQ(Recorded(), "\"C:\\Games\\V\\RIRaver.exe\" -install_velkan_icon_animation \"Velkan Test Link\"\n");
 }
 
 TEST_F(CompanionTest, AMissingProgramIsPassedOver) {
