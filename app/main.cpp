@@ -8,6 +8,7 @@
 #include "engine/install_worker.h"
 #include "install_session.h"
 #include "launch.h"
+#include "machine_check.h"
 #include "package_manifest.h"
 #include "ui_run.h"
 
@@ -21,6 +22,8 @@ void TraceArguments(int argc, WCHAR** argv) {
     }
     OutputDebugStringW(joined.c_str());
 }
+
+constexpr DWORD kWaitForOtherInstallMs = 120000;
 
 void WaitForWorker() {
     while (!InstallSession::installDone.load(std::memory_order_acquire)) Sleep(1000);
@@ -53,9 +56,17 @@ int RunSilentInstall(int allowShortcutStep, bool launch) {
     return LastInstallOutcome() == InstallOutcome::Complete ? kExitInstalled : kExitIncomplete;
 }
 
+// One install at a time (two workers over one machine would mix their registrations), and only
+// on a machine whose registry and folders can be written. Null when the install may go on.
+const char* PrepareMachine() {
+    if (!TakeInstallerMutex(kWaitForOtherInstallMs)) return "another install is still running on this machine";
+    return CheckMachineWritable();
+}
+
 int InstallToGivenPath(InstallMode mode, WCHAR** argv) {
     FolderRefusal refusal = SetInstallPathFromArgument(argv[3]);
     if (refusal != FolderRefusal::None) return Refuse(DescribeFolderRefusal(refusal));
+    if (const char* why = PrepareMachine()) return Refuse(why);
     ReportInstallEvent(g_manifest->statStartInstall);
     int allowShortcutStep = mode == InstallMode::SilentPathLaunchShortcuts ? _wtoi(argv[5]) : 1;
     bool launch = mode == InstallMode::SilentPath ? g_manifest->launchAfterInstall : _wtoi(argv[4]) == 1;
@@ -63,6 +74,7 @@ int InstallToGivenPath(InstallMode mode, WCHAR** argv) {
 }
 
 int InstallToDefaultFolder() {
+    if (const char* why = PrepareMachine()) return Refuse(why);
     ReportInstallEvent(g_manifest->statStartInstall);
     FolderRefusal refusal = DiscoverAndCheckDefaultInstallPath();
     if (refusal != FolderRefusal::None) return Refuse(DescribeFolderRefusal(refusal));

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <vector>
 #include "link_reader.h"
 #include "machine_fixture.h"
@@ -452,13 +453,54 @@ TEST_F(InstallerTest, AReadOnlyFileInTheWayStaysAndTheRestIsInstalled) {
     EXPECT_EQ(ReadHostFile(folder + "/license.txt"), ReadHostFile(std::string(PAYLOAD_STAGE) + "/license.txt"));
 }
 
-TEST_F(InstallerTest, ARegistryThatCannotBeOpenedIsLoggedAndTheInstallGoesOn) {
-    std::filesystem::create_directories(root_ + "/registry.db/in-the-way");
-    ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\NoReg", "0"}).exitCode, 2);
-    ExpectPayloadIn(root_ + "/drive_c/Games/NoReg");
-    std::string log = InstallLog();
-    EXPECT_NE(log.find("create key error "), std::string::npos) << log;
-    EXPECT_NE(log.find("len :"), std::string::npos);
+TEST_F(InstallerTest, AnUnwritableMachineIsRefusedBeforeAnythingChanges) {
+    const std::string temp = root_ + "/drive_c/Users/Player/AppData/Local/Temp";
+    struct {
+        const char* what;
+        bool registry;  // else the temporary folder cannot be written
+        const char* says;
+    } cases[] = {
+        {"registry", true, "the registry cannot be opened"},
+        {"temporary folder", false, "temporary folder cannot be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Tests run as root, which file modes do not stop: something stands in the way instead.
+        if (c.registry) {
+            std::filesystem::create_directories(root_ + "/registry.db/in-the-way");
+        } else {
+            std::filesystem::remove_all(root_ + "/registry.db");
+            std::filesystem::remove_all(temp);
+            WriteHostFile(temp, "a file where the temporary folder belongs");
+        }
+        Outcome run = Wizard({"/s", "x", "C:\\Games\\NoReg", "0"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/Games/NoReg"));
+        EXPECT_EQ(InstallLog(), "<missing>");
+    }
+    std::filesystem::remove(temp);
+    std::filesystem::create_directories(temp);
+}
+
+TEST_F(InstallerTest, TwoInstallsAtOnceTakeTurnsAndLeaveOneConsistentInstall) {
+    Outcome runs[2];
+    std::thread first([&] { runs[0] = Wizard({"/s", "x", "C:\\Games\\A", "0", "1"}); });
+    std::thread second([&] { runs[1] = Wizard({"/s", "x", "C:\\Games\\B", "0", "1"}); });
+    first.join();
+    second.join();
+    EXPECT_EQ(runs[0].exitCode, 2) << runs[0].errors;
+    EXPECT_EQ(runs[1].exitCode, 2) << runs[1].errors;
+    ExpectPayloadIn(root_ + "/drive_c/Games/A");
+    ExpectPayloadIn(root_ + "/drive_c/Games/B");
+    // Whichever ran last owns every registration: none names the other folder.
+    std::string client = Value(kProductKey, u"path");
+    std::u16string folder = client == Utf16Data(u"C:\\Games\\A\\velkan.exe") ? u"C:\\Games\\A" : u"C:\\Games\\B";
+    EXPECT_EQ(client, Utf16Data(folder + u"\\velkan.exe"));
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), Utf16Data(folder));
+    EXPECT_EQ(ReadLink(u"C:\\Users\\Public\\Desktop\\" + kName + u".lnk").target, folder + u"\\velkan.exe");
+    const std::u16string group = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + kName;
+    EXPECT_EQ(ReadLink(group + u"\\" + kName + u".lnk").target, folder + u"\\velkan.exe");
 }
 
 TEST_F(InstallerTest, LinksReportsAndTheClientOfACompleteInstall) {
