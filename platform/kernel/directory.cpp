@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include "disk_space.h"
 #include "kernel_internal.h"
 
 using namespace winhost;
@@ -77,6 +78,14 @@ extern "C" BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR dir, PULARGE_INTEGER freeToCa
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
+    uint64_t limitedTotal = 0, limitedFree = 0;
+    if (LimitedDriveSpace(LimitedDriveOfHost(host), limitedTotal, limitedFree)) {
+        // A drive machine.ini limits: the per-user quota is not modelled, so both free counts agree.
+        if (freeToCaller) freeToCaller->QuadPart = limitedFree;
+        if (total) total->QuadPart = limitedTotal;
+        if (totalFree) totalFree->QuadPart = limitedFree;
+        return TRUE;
+    }
     struct statvfs vfs;
     if (statvfs(host.c_str(), &vfs) != 0) return Fail(ErrorFromErrno(errno), FALSE);
     if (freeToCaller) freeToCaller->QuadPart = static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <vector>
+#include "disk_space.h"
 #include "kernel_internal.h"
 
 namespace winhost {
@@ -44,7 +45,11 @@ public:
                 }
             }
         }
-        if (deleteOnClose) unlink(hostPath.c_str());
+        if (deleteOnClose) {
+            struct stat st;
+            bool last = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+            if (unlink(hostPath.c_str()) == 0 && last) GiveBackDriveSpace(drive, static_cast<uint64_t>(st.st_size));
+        }
         close(fd);
     }
     int fd;
@@ -54,6 +59,7 @@ public:
     ino_t ino;
     std::string hostPath;
     bool deleteOnClose = false;
+    char drive = LimitedDriveOfHost(hostPath);  // the drive whose free space a write takes, if limited
 };
 
 // Whether an open with `access` and `share` conflicts with the handles already open on the file.
@@ -117,6 +123,7 @@ HANDLE OpenFile(const std::u16string& name, DWORD access, DWORD share, DWORD cre
         if (errno == ENOENT) err = ERROR_PATH_NOT_FOUND;
         return Fail(err, INVALID_HANDLE_VALUE);
     }
+    if (truncate && S_ISREG(st.st_mode)) GiveBackDriveSpace(LimitedDriveOfHost(host), static_cast<uint64_t>(st.st_size));
     if (!exists && (flags & FILE_ATTRIBUTE_READONLY)) fchmod(fd, 0444);
     fstat(fd, &st);
     auto file = std::make_shared<FileObject>(fd, access, share, st.st_dev, st.st_ino, host);
@@ -195,13 +202,35 @@ extern "C" BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, L
     auto file = GetFile(handle);
     if (!file) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!WantsWrite(file->access)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // On a drive with a free-space limit, growth past what is left fails whole, as on a full disk.
+    uint64_t taken = 0;
+    off_t sizeBefore = 0;
+    if (file->drive && toWrite) {
+        struct stat st;
+        if (fstat(file->fd, &st) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+        sizeBefore = st.st_size;
+        off_t pos = (fcntl(file->fd, F_GETFL) & O_APPEND) ? st.st_size : lseek(file->fd, 0, SEEK_CUR);
+        if (pos < 0) return Fail(ErrorFromErrno(errno), FALSE);
+        off_t end = pos + static_cast<off_t>(toWrite);
+        if (end > st.st_size) taken = static_cast<uint64_t>(end - st.st_size);
+        if (!TakeDriveSpace(file->drive, taken)) return Fail(ERROR_DISK_FULL, FALSE);
+    }
+    auto settle = [&] {
+        // A write that stopped early gives back what it did not use.
+        struct stat st;
+        if (!taken || fstat(file->fd, &st) != 0) return;
+        uint64_t grown = st.st_size > sizeBefore ? static_cast<uint64_t>(st.st_size - sizeBefore) : 0;
+        if (grown < taken) GiveBackDriveSpace(file->drive, taken - grown);
+    };
     DWORD total = 0;
     while (total < toWrite) {
         ssize_t n = ::write(file->fd, static_cast<const char*>(buffer) + total, toWrite - total);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (written) *written = total;
-            return Fail(n == 0 ? ERROR_DISK_FULL : ErrorFromErrno(errno), FALSE);
+            DWORD err = n == 0 ? ERROR_DISK_FULL : ErrorFromErrno(errno);
+            settle();
+            return Fail(err, FALSE);
         }
         total += static_cast<DWORD>(n);
     }
@@ -249,7 +278,16 @@ extern "C" BOOL WINAPI SetEndOfFile(HANDLE handle) {
     auto file = GetFile(handle);
     if (!file) return Fail(ERROR_INVALID_HANDLE, FALSE);
     off_t pos = lseek(file->fd, 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(file->fd, pos) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    struct stat st;
+    if (pos < 0 || fstat(file->fd, &st) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    if (pos > st.st_size && !TakeDriveSpace(file->drive, static_cast<uint64_t>(pos - st.st_size)))
+        return Fail(ERROR_DISK_FULL, FALSE);
+    if (ftruncate(file->fd, pos) != 0) {
+        DWORD err = ErrorFromErrno(errno);
+        if (pos > st.st_size) GiveBackDriveSpace(file->drive, static_cast<uint64_t>(pos - st.st_size));
+        return Fail(err, FALSE);
+    }
+    if (pos < st.st_size) GiveBackDriveSpace(file->drive, static_cast<uint64_t>(st.st_size - pos));
     return TRUE;
 }
 
@@ -320,6 +358,7 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR name) {
     if (HostFileIsBusyForDelete(host)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     if ((st.st_mode & S_IXUSR) && HostFileIsRunningImage(host)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) GiveBackDriveSpace(LimitedDriveOfHost(host), static_cast<uint64_t>(st.st_size));
     return TRUE;
 }
 

@@ -2,10 +2,12 @@
 // it on first use.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "disk_space.h"
 #include "kernel_internal.h"
 
 extern "C" const int winhost_image_bits __attribute__((weak));
@@ -42,15 +44,25 @@ std::string Trim(const std::string& s) {
 MachineConfig ReadConfig(const std::string& root) {
     MachineConfig config;
     std::ifstream in(root + "/machine.ini");
-    std::string line;
+    std::string line, section;
     while (std::getline(in, line)) {
         line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[') continue;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            section = Trim(line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1));
+            continue;
+        }
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = Trim(line.substr(0, eq));
         std::string value = Trim(line.substr(eq + 1));
-        if (key == "architecture") {
+        if (section == "drives") {
+            // D.free=22963814: the drive's free bytes (C..Y; Z is the host's own root).
+            char letter = key.size() == 6 ? static_cast<char>(std::tolower(static_cast<unsigned char>(key[0]))) : 0;
+            if (letter < 'c' || letter > 'y' || key.compare(1, 5, ".free") != 0) continue;
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 18) continue;
+            config.driveFree[letter] = std::stoull(value);
+        } else if (key == "architecture") {
             if (value == "x86" || value == "x64") config.architecture = value;
         } else if (key == "user") {
             if (!value.empty() && value.find_first_of("\\/:*?\"<>|") == std::string::npos) config.userName = value;
@@ -95,7 +107,9 @@ void WriteDefaultConfig(const std::string& root) {
            "user=Player\n"
            "screen=1920x1080\n"
            "; 1: the shell knows the taskbar pin verbs (Windows 7 and 8); 0: it does not (Windows 10)\n"
-           "shellPinVerbs=1\n";
+           "shellPinVerbs=1\n"
+           "[drives]\n"
+           "; free bytes of a drive, to test a full disk (C..Y), e.g. D.free=22963814\n";
 }
 
 void EnsureLoaded() {
@@ -153,6 +167,7 @@ void ResetMachineForTests() {
         cachedRoot.clear();
     }
     ResetCurrentFoldersForTests();
+    ResetDriveSpaceForTests();
 }
 
 }  // namespace winhost

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -13,9 +14,10 @@
 namespace winhost::reg {
 namespace {
 
-constexpr int kBusyTimeoutMs = 30000;
-// Transactions that still meet a busy store after the timeout are run again this often.
-constexpr int kBusyAttempts = 20;
+// How long one call waits in all for a store that another process holds locked before it fails
+// with ERROR_LOCK_VIOLATION: long enough for any normal transaction of another process to end,
+// short enough that an installer meeting a stuck lock reports it instead of hanging.
+constexpr auto kLockWait = std::chrono::milliseconds(5000);
 
 std::mutex storeMutex;
 Store* theStore = nullptr;
@@ -41,6 +43,10 @@ DWORD Win32FromSqlite(int code) {
         return ERROR_REGISTRY_CORRUPT;
     case SQLITE_NOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        // The file is locked by another process (its documented meaning).
+        return ERROR_LOCK_VIOLATION;
     default:
         return ERROR_REGISTRY_IO_FAILED;
     }
@@ -182,6 +188,8 @@ DWORD Store::Run(bool write, const std::function<DWORD(Store&)>& body) {
     std::lock_guard<std::mutex> lock(storeMutex);
     if (!theStore) theStore = new Store();
     Store& store = *theStore;
+    // One deadline for the whole call: SQLite's own waits and our retries both stop at it.
+    store.deadline_ = std::chrono::steady_clock::now() + kLockWait;
     for (int attempt = 1;; ++attempt) {
         int failure = SQLITE_OK;
         bool opening = true;
@@ -200,14 +208,25 @@ DWORD Store::Run(bool write, const std::function<DWORD(Store&)>& body) {
             failure = SQLITE_NOMEM;
         }
         if (store.db_ && !sqlite3_get_autocommit(store.db_)) sqlite3_exec(store.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (IsBusy(failure) && attempt < kBusyAttempts) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
-            continue;
+        if (IsBusy(failure)) {
+            if (std::chrono::steady_clock::now() < store.deadline_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10 * attempt, 100)));
+                continue;
+            }
+            return ERROR_LOCK_VIOLATION;
         }
         // Anything but a busy store may mean the file changed under us: start afresh next time.
-        if (!IsBusy(failure)) store.Close();
+        store.Close();
         return opening ? ERROR_CANTOPEN : Win32FromSqlite(failure);
     }
+}
+
+int Store::BusyHandler(void* self, int) {
+    // Waits in short steps while the call's deadline has not passed; 0 tells SQLite to give up.
+    auto& store = *static_cast<Store*>(self);
+    if (std::chrono::steady_clock::now() >= store.deadline_) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 1;
 }
 
 void Store::EnsureOpen() {
@@ -237,13 +256,17 @@ void Store::Open(const std::string& path) {
     pid_ = getpid();
     path_ = path;
     try {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, &Store::BusyHandler, this);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
-        Exec("BEGIN IMMEDIATE");
-        CreateSchema();
-        Exec("COMMIT");
+        // A store that is already set up needs no write lock to open: readers go on while
+        // another process holds it.
+        if (SchemaVersion() != kSchemaVersion) {
+            Exec("BEGIN IMMEDIATE");
+            CreateSchema();
+            Exec("COMMIT");
+        }
         struct stat st;
         if (stat(path.c_str(), &st) != 0) throw StoreError{SQLITE_CANTOPEN};
         device_ = st.st_dev;
@@ -273,13 +296,14 @@ sqlite3_stmt* Store::Prepare(const char* sql) {
     return st;
 }
 
+int64_t Store::SchemaVersion() {
+    Query q(*this, "PRAGMA user_version");
+    return q.Step() ? q.ColInt(0) : 0;
+}
+
 void Store::CreateSchema() {
-    int64_t version = 0;
-    {
-        Query q(*this, "PRAGMA user_version");
-        if (q.Step()) version = q.ColInt(0);
-    }
-    if (version == 1) return;
+    int64_t version = SchemaVersion();
+    if (version == kSchemaVersion) return;
     // A store written by a newer layer is not guessed at.
     if (version != 0) throw StoreError{SQLITE_CANTOPEN};
     Exec(kSchema);
@@ -302,6 +326,7 @@ void Store::CreateSchema() {
     for (auto& [root, path] : seeds) seed(root, path);
     if (IsX64Machine()) seed(kMachineRootId, {u"SOFTWARE", u"WOW6432Node"});
     Exec("PRAGMA user_version = 1");
+    static_assert(kSchemaVersion == 1);
 }
 
 // ---- keys ----

@@ -18,11 +18,12 @@
 // when registry.db is replaced or removed under it),
 // used under a process-wide mutex so a transaction never interleaves with another thread's. WAL
 // journal with synchronous=FULL: a committed change survives a crash of the process or the host,
-// readers never block the writer. Writes take the write lock at BEGIN IMMEDIATE; other processes
-// wait on the busy timeout, and a transaction that still meets a busy store is rolled back and
-// run again.
+// readers never block the writer. Writes take the write lock at BEGIN IMMEDIATE; a call that meets
+// a store locked by another process waits and retries for at most a few seconds in all, then fails
+// with ERROR_LOCK_VIOLATION having changed nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,7 @@ namespace winhost::reg {
 constexpr int64_t kMachineRootId = 1;
 constexpr int64_t kUserRootId = 2;
 constexpr int64_t kUsersRootId = 3;
+constexpr int64_t kSchemaVersion = 1;
 
 // A failed SQLite call inside a transaction; the transaction turns it into a Win32 code.
 struct StoreError {
@@ -108,6 +110,8 @@ private:
     void Close();
     void Exec(const char* sql);
     void CreateSchema();
+    int64_t SchemaVersion();
+    static int BusyHandler(void* self, int count);
 
     sqlite3* db_ = nullptr;
     pid_t pid_ = 0;
@@ -115,6 +119,7 @@ private:
     dev_t device_ = 0;  // the file the connection has open, to notice it being replaced
     ino_t inode_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::chrono::steady_clock::time_point deadline_;  // when the present call stops waiting for a lock
 };
 
 }  // namespace winhost::reg

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,3 +205,75 @@ TEST_F(RegistryStore, HandlesDoNotCarryOverToAnotherMachineFolder) {
 }
 
 }  // namespace
+
+// Another process holding registry.db locked for writing (the sqlite3 command in a transaction).
+class StoreLockHolder {
+public:
+    explicit StoreLockHolder(const std::string& root) : flag_(root + "/locked.flag") {
+        std::string command = "sqlite3 '" + root + "/registry.db' >/dev/null";
+        pipe_ = popen(command.c_str(), "w");
+        if (!pipe_) return;
+        std::fprintf(pipe_, "BEGIN EXCLUSIVE;\n.shell touch '%s'\n", flag_.c_str());
+        std::fflush(pipe_);
+        for (int i = 0; i < 500 && !std::filesystem::exists(flag_); ++i) usleep(10000);
+    }
+    ~StoreLockHolder() { Release(); }
+    bool Holding() const { return pipe_ && std::filesystem::exists(flag_); }
+    void Release() {
+        if (!pipe_) return;
+        std::fputs("COMMIT;\n", pipe_);
+        pclose(pipe_);
+        pipe_ = nullptr;
+    }
+
+private:
+    std::string flag_;
+    FILE* pipe_ = nullptr;
+};
+
+TEST_F(RegistryStore, AStoreLockedByAnotherProcessFailsWithinBoundedTimeAndChangesNothing) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Locked");
+    ASSERT_EQ(SetString(key, u"before", u"1"), ERROR_SUCCESS);
+
+    StoreLockHolder holder(root_);
+    ASSERT_TRUE(holder.Holding());
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* what;
+        std::function<LSTATUS()> call;
+    };
+    const Case cases[] = {
+        {"RegCreateKeyExW",
+         [] {
+             HKEY created = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x77));
+             LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Locked\\New", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                          nullptr, &created, nullptr);
+             EXPECT_EQ(created, nullptr);
+             return rc;
+         }},
+        {"RegSetValueExW", [key] { return SetString(key, u"during", u"2"); }},
+        {"RegDeleteValueW", [key] { return RegDeleteValueW(key, u"before"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto start = Clock::now();
+        EXPECT_EQ(c.call(), ERROR_LOCK_VIOLATION);
+        auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::seconds(3)) << "gave up before waiting for the lock";
+        EXPECT_LE(waited, std::chrono::seconds(8)) << "waited too long for the lock";
+    }
+    // Readers are not held up by a writer.
+    EXPECT_EQ(ValueBytes(key, u"before"), Utf16Bytes(u"1"));
+
+    holder.Release();
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Locked\\New"));
+    EXPECT_EQ(ValueBytes(key, u"during"), "<missing>");
+    EXPECT_EQ(ValueBytes(key, u"before"), Utf16Bytes(u"1"));
+    // Once the lock is gone the same calls work.
+    HKEY created = MakeKey(HKEY_CURRENT_USER, u"Software\\Locked\\New");
+    RegCloseKey(created);
+    EXPECT_EQ(SetString(key, u"during", u"2"), ERROR_SUCCESS);
+    EXPECT_EQ(ValueBytes(key, u"during"), Utf16Bytes(u"2"));
+    RegCloseKey(key);
+}

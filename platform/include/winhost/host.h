@@ -2,6 +2,8 @@
 // the machine folder, mapping between Windows and host paths, and UTF-8/UTF-16 conversion.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include "wintypes.h"
@@ -15,6 +17,9 @@ struct MachineConfig {
     int screenWidth = 1920;
     int screenHeight = 1080;
     bool shellPinVerbs = true;  // the shell offers "taskbarpin"/"taskbarunpin" (Windows 7 and 8)
+    // Free bytes of a drive by its lower-case letter ([drives] D.free=BYTES), for fault tests;
+    // a drive not listed reports the host's disk.
+    std::map<char, uint64_t> driveFree;
 };
 
 // Absolute host path of the machine folder (WINHOST_ROOT, or a default under the user's data
