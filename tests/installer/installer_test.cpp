@@ -483,6 +483,37 @@ TEST_F(InstallerTest, AnUnwritableMachineIsRefusedBeforeAnythingChanges) {
     std::filesystem::create_directories(temp);
 }
 
+TEST_F(InstallerTest, AFullDiskLeavesNoTruncatedFileAndSaysSo) {
+    {
+        std::ofstream ini(root_ + "/machine.ini", std::ios::app);
+        ini << "\n[drives]\nD.free=6000000\n";
+    }
+    std::filesystem::create_directories(root_ + "/drive_d");
+    Outcome run = Wizard({"/s", "x", "D:\\Games\\Velkan", "1", "0"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.errors.find("incomplete"), std::string::npos) << run.errors;
+    std::string log = InstallLog();
+    EXPECT_NE(log.find("not installed: D:\\Games\\Velkan\\"), std::string::npos) << log;
+    EXPECT_NE(log.find("   112\r\n"), std::string::npos) << log;  // ERROR_DISK_FULL
+    // Every file the install left is whole; what did not fit is not there at all.
+    const std::string folder = root_ + "/drive_d/Games/Velkan";
+    size_t whole = 0, missing = 0;
+    for (const PayloadEntry& e : PayloadList()) {
+        std::string installed = ReadHostFile(folder + "/" + e.path);
+        if (installed == "<missing>") {
+            ++missing;
+            continue;
+        }
+        std::string expected = e.kind == "missing" ? "" : ReadHostFile(std::string(PAYLOAD_STAGE) + "/" + e.path);
+        EXPECT_TRUE(installed == expected) << e.path << " is " << installed.size() << " bytes of " << expected.size();
+        ++whole;
+    }
+    EXPECT_GT(missing, 0u);
+    EXPECT_GT(whole, 0u);
+    std::string record = ReadHostFile(folder + "/uninstall.dat");
+    EXPECT_TRUE(record == "<missing>" || record.size() == 832u) << record.size();
+}
+
 TEST_F(InstallerTest, TwoInstallsAtOnceTakeTurnsAndLeaveOneConsistentInstall) {
     Outcome runs[2];
     std::thread first([&] { runs[0] = Wizard({"/s", "x", "C:\\Games\\A", "0", "1"}); });
