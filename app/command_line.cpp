@@ -13,6 +13,24 @@ bool IsSilentSwitch(const WCHAR* arg) {
 
 const char kMissingVariableFolder[] = "C:\\program files\\velkan";
 
+// Code page 936 text of a UTF-16 string: its length, or 0 when it does not fit or cannot be held.
+DWORD ToCodePage936(const WCHAR* text, char* out, DWORD size) {
+    BOOL lost = FALSE;
+    int n = WideCharToMultiByte(kInstallerCodePage, 0, text, -1, out, static_cast<int>(size), nullptr, &lost);
+    return n > 0 && !lost ? static_cast<DWORD>(n - 1) : 0;
+}
+
+// An environment variable read as code page 936, whatever the system's own code page is: the
+// length, 0 when it is missing or empty, or `size` or more when it does not fit.
+DWORD GetEnvironmentVariableIn936(const char* name, char* value, DWORD size) {
+    WCHAR wideName[InstallSession::kPathSize], wideValue[32767];
+    if (MultiByteToWideChar(kInstallerCodePage, 0, name, -1, wideName, InstallSession::kPathSize) <= 0) return 0;
+    DWORD n = GetEnvironmentVariableW(wideName, wideValue, 32767);
+    if (n == 0 || n >= 32767) return n == 0 ? 0 : size;
+    DWORD bytes = ToCodePage936(wideValue, value, size);
+    return bytes == 0 ? size : bytes;
+}
+
 }  // namespace
 
 InstallMode PickInstallMode(int argc, WCHAR** argv, bool silentByDefault) {
@@ -58,7 +76,7 @@ bool DiscoverDefaultInstallPath() {
             std::memcpy(name, path + 1, static_cast<size_t>(close - path - 1));
             // The separator after "}" is skipped; a name that ends the path leaves no rest.
             if (close[1]) std::strcpy(rest, close + 2);
-            length = GetEnvironmentVariableA(name, value, kSize);
+            length = GetEnvironmentVariableIn936(name, value, kSize);
         }
         if (length == 0 || length >= kSize) {
             std::strcpy(path, kMissingVariableFolder);
@@ -71,7 +89,9 @@ bool DiscoverDefaultInstallPath() {
     }
     if (path[0] && path[1] != ':') {
         char current[kSize];
-        DWORD n = GetCurrentDirectoryA(kSize, current);
+        WCHAR currentW[MAX_PATH];
+        DWORD w = GetCurrentDirectoryW(MAX_PATH, currentW);
+        DWORD n = w > 0 && w < MAX_PATH ? ToCodePage936(currentW, current, kSize) : 0;
         char absolute[kSize];
         if (n == 0 || n >= kSize || !FormatFixed(absolute, sizeof absolute, "%s\\%s", current, path)) return false;
         std::memcpy(path, absolute, kSize);

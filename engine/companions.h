@@ -6,8 +6,8 @@
 #include "win32.h"
 
 // Starts a command line (new console, normal window, the installer's current folder) and waits
-// for it at most 3000 ms.
-void RunCommandLine(LPWSTR commandLine);
+// for it at most `waitMs` (3000 ms unless said).
+void RunCommandLine(LPWSTR commandLine, DWORD waitMs = 3000);
 // The same for a code page 936 command of at most 1199 bytes, waiting at most 1000 ms.
 void RunCommandLineAnsi(const char* commandLine);
 

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr DWORD kWaitWide = 3000;
 constexpr DWORD kWaitAnsi = 1000;
 constexpr size_t kAnsiCommandSize = 1200;
 
@@ -26,7 +25,7 @@ void StartAndWait(LPWSTR commandLine, DWORD wait) {
 
 }  // namespace
 
-void RunCommandLine(LPWSTR commandLine) { StartAndWait(commandLine, kWaitWide); }
+void RunCommandLine(LPWSTR commandLine, DWORD waitMs) { StartAndWait(commandLine, waitMs); }
 
 // The ANSI command is converted from code page 936 as CreateProcessA would do it.
 void RunCommandLineAnsi(const char* commandLine) {

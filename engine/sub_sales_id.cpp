@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "companions.h"
+#include "install_folder.h"
 #include "payload.h"
 #include "wide_path.h"
 
@@ -29,9 +30,11 @@ const char* LastSeparator(const char* path) {
 }  // namespace
 
 bool WriteSubSalesId(const WCHAR* installFolder) {
-    char self[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    WCHAR selfW[MAX_PATH];
+    char self[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameW(nullptr, selfW, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return false;
+    if (WideCharToMultiByte(kInstallerCodePage, 0, selfW, -1, self, sizeof self, nullptr, nullptr) <= 0) return false;
     const char* name = LastSeparator(self);
     const char* plus = std::strchr(name ? name : self, '+');
     const char* dot = std::strrchr(self, '.');
