@@ -1,0 +1,143 @@
+// Install, uninstall and restart: the machine comes back as it was, but for what is meant to stay
+// (the install log, the statistics spool and the vendor key).
+#include <sys/wait.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include "machine_fixture.h"
+#include "winhost/host.h"
+
+namespace {
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+class LifecycleTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        unsetenv("PROGRAMFILES");
+        winhost::MachineRoot();
+    }
+
+    // Runs a program of the machine (a Windows path) through the layer and returns its exit code.
+    static DWORD Run(const std::u16string& commandLine) {
+        std::u16string line = commandLine;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info = {};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, u"C:\\", &startup, &info)) return 9999;
+        WaitForSingleObject(info.hProcess, 60000);
+        DWORD code = 9999;
+        GetExitCodeProcess(info.hProcess, &code);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        return code;
+    }
+
+    // The keys every Windows machine has, which an install writes into and an uninstall leaves.
+    static void SeedSystemKeys() {
+        const struct {
+            HKEY root;
+            const char16_t* key;
+        } keys[] = {
+            {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+            {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
+            {HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager"},
+            {HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Taskband"},
+        };
+        for (const auto& k : keys) {
+            for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+                HKEY handle = nullptr;
+                if (RegCreateKeyExW(k.root, k.key, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &handle, nullptr) == ERROR_SUCCESS)
+                    RegCloseKey(handle);
+            }
+        }
+    }
+
+    // Every file of drive C with its bytes, and the registry as the export shows it.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> state;
+        for (auto it = std::filesystem::recursive_directory_iterator(root_ + "/drive_c");
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            std::string bytes = "<folder>";
+            if (!it->is_directory()) {
+                std::ifstream in(it->path(), std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            state["file " + it->path().string().substr(root_.size())] = bytes;
+        }
+        std::string reg = RunTool("WINHOST_ROOT='" + root_ + "' " WINHOST_TOOL " reg export");
+        std::string key;
+        size_t start = 0;
+        while (start < reg.size()) {
+            size_t end = reg.find('\n', start);
+            if (end == std::string::npos) end = reg.size();
+            std::string line = reg.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line[0] == '[') key = line;
+            else if (!line.empty() && line[0] != ';') state["reg " + key + " " + line] = "";
+            if (!line.empty() && line[0] == '[') state["reg " + key] = "";
+        }
+        return state;
+    }
+
+    static std::string Differences(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after) {
+        std::string diff;
+        for (const auto& [name, bytes] : after) {
+            auto it = before.find(name);
+            if (it == before.end()) diff += "added " + name + "\n";
+            else if (it->second != bytes) diff += "changed " + name + "\n";
+        }
+        for (const auto& [name, bytes] : before)
+            if (!after.count(name)) diff += "removed " + name + "\n";
+        return diff;
+    }
+};
+
+TEST_F(LifecycleTest, InstallUninstallAndRestartLeaveOnlyTheNamedResidue) {
+    for (const char* machine : {"x64", "x86"}) {
+        SCOPED_TRACE(machine);
+        {
+            std::ofstream ini(root_ + "/machine.ini");
+            ini << "[machine]\narchitecture=" << machine << "\n";
+        }
+        SeedSystemKeys();
+        const auto before = Snapshot();
+        ASSERT_EQ(Run(u"\"" + winhost::WindowsPathFromHost(SETUP_SHIPPED) + u"\""), 2u);
+        std::u16string folder = std::string(machine) == "x64" ? u"C:\\Program Files (x86)\\velkan_kdrn"
+                                                              : u"C:\\Program Files\\velkan_kdrn";
+        ASSERT_NE(GetFileAttributesW((folder + u"\\velkan.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+        usleep(500000);  // the started client writes its log
+        EXPECT_EQ(Run(u"\"" + folder + u"\\Uninstall.exe\" -s"), 0u);
+        RunTool("WINHOST_ROOT='" + root_ + "' " WINHOST_TOOL " restart");
+        std::string diff = Differences(before, Snapshot());
+        // What is meant to stay: the install log, the reports kept for the collector, the vendor key.
+        std::string unexpected;
+        size_t start = 0;
+        while (start < diff.size()) {
+            size_t end = diff.find('\n', start);
+            std::string line = diff.substr(start, end - start);
+            start = end + 1;
+            bool residue = line.find("/drive_c/Windows/install.log") != std::string::npos ||
+                           line.find("/drive_c/ProgramData/Velkan") != std::string::npos ||
+                           line.find("\\quorl]") != std::string::npos;
+            if (!residue) unexpected += line + "\n";
+        }
+        EXPECT_EQ(unexpected, "");
+        EXPECT_NE(diff.find("install.log"), std::string::npos) << diff;
+    }
+}
+
+}  // namespace
