@@ -1,5 +1,6 @@
 // The installer as testers run it: the built executables started on a fresh machine.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -346,40 +347,56 @@ TEST_F(InstallerTest, CleanupRemovesLinksAndNeverWhatTheyPointAt) {
 
 TEST_F(InstallerTest, FilesThatCannotBeReplacedAreLoggedAndNotRun) {
     const std::string folder = root_ + "/drive_c/Games/Stuck";
-    const std::string client = std::string(PAYLOAD_STAGE) + "/velkan.exe";
+    enum Kind { ReadOnlyClient, RunningClient, FileForAFolder };
     struct {
         const char* what;
-        bool readOnlyClient;       // else a read-only file stands where the data folder belongs
+        Kind kind;
         const char* notInstalled;  // the log line's path
     } cases[] = {
-        {"a read-only client", true, "C:\\Games\\Stuck\\velkan.exe   5\r\n"},
-        {"a file where the data folder belongs", false, "C:\\Games\\Stuck\\data\\"},
+        {"a read-only client", ReadOnlyClient, "C:\\Games\\Stuck\\velkan.exe   5\r\n"},
+        {"a client still running", RunningClient, "C:\\Games\\Stuck\\velkan.exe   "},
+        {"a file where the data folder belongs", FileForAFolder, "C:\\Games\\Stuck\\data\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         // An old client of an earlier install: a copy that writes its log when run.
-        std::filesystem::copy_file(client, folder + "/velkan.exe");
-        if (c.readOnlyClient) {
+        std::filesystem::copy_file(std::string(PAYLOAD_STAGE) + "/velkan.exe", folder + "/velkan.exe");
+        pid_t running = -1;
+        if (c.kind == ReadOnlyClient) {
             ASSERT_TRUE(SetFileAttributesW(u"C:\\Games\\Stuck\\velkan.exe", FILE_ATTRIBUTE_READONLY));
+        } else if (c.kind == RunningClient) {
+            // A program running from the folder under the client's name: its image is busy.
+            std::filesystem::remove(folder + "/velkan.exe");
+            std::filesystem::copy_file("/bin/sleep", folder + "/velkan.exe");
+            running = fork();
+            if (running == 0) {
+                execl((folder + "/velkan.exe").c_str(), "velkan.exe", "30", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            usleep(200000);
         } else {
             WriteHostFile(folder + "/data", "in the way");
             ASSERT_TRUE(SetFileAttributesW(u"C:\\Games\\Stuck\\data", FILE_ATTRIBUTE_READONLY));
         }
         Outcome run = Wizard({"/s", "x", "C:\\Games\\Stuck", "1", "0"});
+        if (running > 0) {
+            kill(running, SIGKILL);
+            waitpid(running, nullptr, 0);
+        }
         EXPECT_EQ(run.exitCode, 3);
         EXPECT_NE(run.errors.find("incomplete"), std::string::npos) << run.errors;
         std::string log = InstallLog();
         EXPECT_NE(log.find(std::string("not installed: ") + c.notInstalled), std::string::npos) << log;
         EXPECT_EQ(ReadHostFile(folder + "/js.dll"), ReadHostFile(std::string(PAYLOAD_STAGE) + "/js.dll"));
         usleep(500000);
-        if (c.readOnlyClient) {
-            EXPECT_EQ(ReadHostFile(folder + "/log/client.log"), "<missing>");  // the old client was not started
-            SetFileAttributesW(u"C:\\Games\\Stuck\\velkan.exe", FILE_ATTRIBUTE_NORMAL);
-        } else {
-            EXPECT_NE(ClientLog(folder), "<missing>");  // the new client was
+        if (c.kind == FileForAFolder) {
+            EXPECT_NE(ClientLog(folder), "<missing>");  // the new client was started
             SetFileAttributesW(u"C:\\Games\\Stuck\\data", FILE_ATTRIBUTE_NORMAL);
+        } else {
+            EXPECT_EQ(ReadHostFile(folder + "/log/client.log"), "<missing>");  // the old one was not
+            SetFileAttributesW(u"C:\\Games\\Stuck\\velkan.exe", FILE_ATTRIBUTE_NORMAL);
         }
     }
 }

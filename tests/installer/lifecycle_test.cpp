@@ -1,6 +1,8 @@
 // Install, uninstall and restart: the machine comes back as it was, but for what is meant to stay
 // (the install log, the statistics spool and the vendor key).
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,41 @@ TEST_F(LifecycleTest, InstallUninstallAndRestartLeaveOnlyTheNamedResidue) {
         }
         EXPECT_EQ(unexpected, "");
         EXPECT_NE(diff.find("install.log"), std::string::npos) << diff;
+    }
+}
+
+TEST_F(LifecycleTest, ABusyFileIsLeftToTheRestartAndTheQuietUninstallSaysSo) {
+    ASSERT_EQ(Run(u"\"" + winhost::WindowsPathFromHost(SETUP_SHIPPED) + u"\""), 2u);
+    const std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
+    // A program of the install folder still running: its image cannot be deleted.
+    std::filesystem::copy_file("/bin/sleep", folder + "/busy.exe");
+    pid_t busy = fork();
+    if (busy == 0) {
+        execl((folder + "/busy.exe").c_str(), "busy.exe", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(200000);
+    DWORD code = Run(u"\"C:\\Program Files (x86)\\velkan_kdrn\\Uninstall.exe\" -s");
+    kill(busy, SIGKILL);
+    waitpid(busy, nullptr, 0);
+    EXPECT_EQ(code, 3u);
+    std::string log = ReadHostFile(root_ + "/drive_c/Windows/install.log");
+    EXPECT_NE(log.find("uninstall left until restart: C:\\Program Files (x86)\\velkan_kdrn\\busy.exe"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/velkan.exe"));  // everything else went now
+    EXPECT_TRUE(std::filesystem::exists(folder + "/busy.exe"));
+    RunTool("WINHOST_ROOT='" + root_ + "' " WINHOST_TOOL " restart");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(LifecycleTest, ARecordThatNamesSomethingElseIsRefusedAndNothingIsRemoved) {
+    ASSERT_EQ(Run(u"\"" + winhost::WindowsPathFromHost(SETUP_SHIPPED) + u"\""), 2u);
+    const std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
+    std::string record = ReadHostFile(folder + "/uninstall.dat");
+    for (const std::string& link : {std::string("..\\..\\Windows\\x.lnk"), std::string("notes.txt")}) {
+        std::string crafted = link + std::string(64 - link.size(), '\0') + record.substr(64);
+        WriteHostFile(folder + "/uninstall.dat", crafted);
+        EXPECT_EQ(Run(u"\"C:\\Program Files (x86)\\velkan_kdrn\\Uninstall.exe\" -s"), 1u) << link;
+        EXPECT_TRUE(std::filesystem::exists(folder + "/velkan.exe")) << link;
     }
 }
 
