@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs on a Debian machine (only what is missing) and configures and
+# Installs what the build needs on a Debian machine (only what is missing; clang and its runtime
+# are for the fuzz targets, llvm for symbolized sanitizer reports) and configures and
 # builds the project into ./build. Run as root, or with sudo available.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,7 @@ packages=(
   liblnk-utils xxd
   libsdl2-dev xvfb
   ccache
+  clang libclang-rt-14-dev llvm
 )
 missing=()
 for p in "${packages[@]}"; do

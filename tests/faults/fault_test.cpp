@@ -1,0 +1,271 @@
+// The silent installer under faults: killed at several moments of an install and run again,
+// three installs into one folder at once, and a registry store another process holds locked.
+// What it prints is checked; its exit codes are left to the installer's own tests.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <vector>
+#include "machine_fixture.h"
+#include "winhost/host.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char16_t kProductKey[] = u"SOFTWARE\\WOW6432Node\\quorl\\velkan";
+
+// One started installer; its stderr goes to a file so that nothing blocks on a full pipe.
+class Installer {
+public:
+    Installer(const std::vector<std::string>& args, const std::string& folder, const std::string& errorFile)
+        : errorFile_(errorFile) {
+        std::vector<std::string> all{SETUP_WIZARD};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (posix_spawn(&pid_, SETUP_WIZARD, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Installer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    bool Running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == 0) return true;
+        Finish(status);
+        return false;
+    }
+    // Kills it; true when it was still running (it died by the signal).
+    bool Kill() {
+        bool running = Running();
+        if (running) kill(pid_, SIGKILL);
+        return Wait() == -1 && running;
+    }
+    // Exit code, or -1 when it died by a signal.
+    int Wait() {
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            Finish(status);
+        }
+        return exitCode_;
+    }
+    std::string Errors() const {
+        std::ifstream in(errorFile_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    void Finish(int status) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_ = 0;
+    }
+    std::string errorFile_;
+    pid_t pid_ = 0;
+    int exitCode_ = -1;
+};
+
+struct PayloadEntry {
+    std::string path, kind;
+};
+
+std::vector<PayloadEntry> PayloadList() {
+    std::ifstream in(PAYLOAD_LIST);
+    std::vector<PayloadEntry> entries;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        PayloadEntry e;
+        ls >> e.path >> e.kind;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+size_t FilesUnder(const std::string& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        n += it->is_regular_file(ec);
+    return n;
+}
+
+class FaultTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        unsetenv("PROGRAMFILES");
+        winhost::MachineRoot();  // lay the machine out before the installer runs
+        work_ = root_ + "/drive_c/Users/Player/Downloads";
+        fs::create_directories(work_);
+    }
+
+    std::unique_ptr<Installer> Start(const std::string& folder, int n = 0) {
+        return std::make_unique<Installer>(std::vector<std::string>{"/s", "x", folder, "0", "0"}, work_,
+                                           work_ + "/stderr" + std::to_string(n) + ".txt");
+    }
+
+    std::string ProductPath() const {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ | KEY_WOW64_64KEY, &k) != ERROR_SUCCESS)
+            return "<missing>";
+        BYTE data[2048];
+        DWORD size = sizeof data, type = 0;
+        LSTATUS status = RegQueryValueExW(k, u"path", nullptr, &type, data, &size);
+        RegCloseKey(k);
+        return status == ERROR_SUCCESS ? std::string(reinterpret_cast<char*>(data), size) : "<missing>";
+    }
+
+    // A complete install in `folder` (host) for Windows folder `windows`: every payload file
+    // whole, the record and the product's registry entry.
+    void ExpectCompleteInstall(const std::string& folder, const std::u16string& windows) const {
+        std::vector<PayloadEntry> entries = PayloadList();
+        ASSERT_FALSE(entries.empty());
+        size_t bad = 0;
+        for (const PayloadEntry& e : entries) {
+            std::string installed = ReadHostFile(folder + "/" + e.path);
+            std::string expected = e.kind == "missing" ? "" : ReadHostFile(std::string(PAYLOAD_STAGE) + "/" + e.path);
+            if (installed != expected && ++bad <= 5)
+                ADD_FAILURE() << e.path << ": " << installed.size() << " bytes, " << expected.size() << " expected";
+        }
+        EXPECT_EQ(bad, 0u);
+        EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);
+        EXPECT_EQ(ProductPath(), Utf16Data(windows + u"\\velkan.exe"));
+    }
+
+    std::string work_;
+};
+
+// The moments an install is killed at, found by watching what it has done so far.
+struct Moment {
+    const char* what;
+    std::function<bool(const std::string& root, const std::string& folder)> reached;
+};
+
+TEST_F(FaultTest, AnInstallKilledAtAnyMomentIsMadeWholeByARerun) {
+    const size_t payloadFiles = PayloadList().size();
+    const Moment moments[] = {
+        {"as it starts", [](const std::string&, const std::string&) { return true; }},
+        {"after its first files", [](const std::string&, const std::string& f) { return FilesUnder(f) >= 3; }},
+        {"half way through the files",
+         [payloadFiles](const std::string&, const std::string& f) { return FilesUnder(f) >= payloadFiles / 2; }},
+        {"once the record is written",
+         [](const std::string&, const std::string& f) { return fs::exists(f + "/uninstall.dat"); }},
+        {"while it writes the registry",
+         [](const std::string& r, const std::string&) { return fs::exists(r + "/drive_c/Windows/install.log"); }},
+    };
+    int n = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        const std::u16string windows = u"C:\\Games\\Killed" + winhost::Utf8ToUtf16(std::to_string(n));
+        const std::string folder = root_ + "/drive_c/Games/Killed" + std::to_string(n);
+        const std::string arg = winhost::Utf16ToUtf8(windows);
+        ++n;
+        fs::remove(root_ + "/drive_c/Windows/install.log");
+        {
+            auto first = Start(arg);
+            ASSERT_TRUE(first->Started());
+            auto deadline = Clock::now() + std::chrono::seconds(60);
+            while (first->Running() && !m.reached(root_, folder) && Clock::now() < deadline) usleep(500);
+            EXPECT_TRUE(first->Kill()) << "the install ended before it could be killed";
+        }
+        auto rerun = Start(arg, 1);
+        auto begun = Clock::now();
+        rerun->Wait();
+        EXPECT_LT(Clock::now() - begun, std::chrono::seconds(120));
+        EXPECT_EQ(rerun->Errors(), "");
+        ExpectCompleteInstall(folder, windows);
+    }
+}
+
+TEST_F(FaultTest, ThreeInstallsIntoOneFolderAtOnceLeaveACompleteInstall) {
+    std::vector<std::unique_ptr<Installer>> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(Start("C:\\Games\\Together", i));
+    for (auto& r : runs) ASSERT_TRUE(r->Started());
+    for (auto& r : runs) r->Wait();
+    for (auto& r : runs) EXPECT_EQ(r->Errors(), "");
+    ExpectCompleteInstall(root_ + "/drive_c/Games/Together", u"C:\\Games\\Together");
+}
+
+// Another process holding registry.db in a write transaction (the sqlite3 command).
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& root) : flag_(root + "/locked.flag") {
+        std::string command = "sqlite3 '" + root + "/registry.db' >/dev/null";
+        pipe_ = popen(command.c_str(), "w");
+        if (!pipe_) return;
+        std::fprintf(pipe_, "BEGIN EXCLUSIVE;\n.shell touch '%s'\n", flag_.c_str());
+        std::fflush(pipe_);
+        for (int i = 0; i < 500 && !fs::exists(flag_); ++i) usleep(10000);
+    }
+    ~StoreLock() { Release(); }
+    bool Holding() const { return pipe_ && fs::exists(flag_); }
+    void Release() {
+        if (!pipe_) return;
+        std::fputs("COMMIT;\n", pipe_);
+        pclose(pipe_);
+        pipe_ = nullptr;
+    }
+
+private:
+    std::string flag_;
+    FILE* pipe_ = nullptr;
+};
+
+TEST_F(FaultTest, ALockedRegistryStoreDoesNotHangTheInstaller) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    // The store exists (and is set up) before another process locks it.
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Before", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+    StoreLock lock(root_);
+    ASSERT_TRUE(lock.Holding());
+
+    auto run = Start("C:\\Games\\Locked");
+    auto begun = Clock::now();
+    auto deadline = begun + std::chrono::seconds(240);
+    while (run->Running() && Clock::now() < deadline) usleep(20000);
+    bool ended = !run->Running();
+    auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begun).count();
+    EXPECT_TRUE(ended) << "the installer still ran after " << took << " s";
+    run->Kill();
+    lock.Release();
+    std::printf("the installer ended %lld s after it started against a locked store\n", static_cast<long long>(took));
+    EXPECT_EQ(run->Errors(), "");
+    // Its files are there; the registry steps failed and the log says so.
+    const std::string folder = root_ + "/drive_c/Games/Locked";
+    EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);
+    std::string log = ReadHostFile(root_ + "/drive_c/Windows/install.log");
+    EXPECT_NE(log.find("create key error "), std::string::npos) << log;
+    EXPECT_EQ(ProductPath(), "<missing>");
+}
+
+}  // namespace
