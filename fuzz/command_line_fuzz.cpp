@@ -1,10 +1,16 @@
 // The installer's command line: any arguments pick one mode, and a path argument is either taken
-// whole (code page 936, cleaned, fitting its buffer) or refused leaving the install path as it was.
+// by the install-folder guard (absolute, on a drive, not its root, code page 936, cleaned, fitting
+// every buffer) or refused leaving the install path as it was.
 // Input: UTF-16LE code units; 0 separates arguments; the first unit's low bit is silentByDefault.
 #include <cstring>
 #include "app/command_line.h"
 #include "app/install_session.h"
 #include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    UseFreshMachine("fuzz-command-line");  // the guard resolves paths against a machine
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::basic_string<WCHAR> units = WideUnits(data, size);
@@ -40,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 1; i < argc; ++i) {
         std::memset(InstallSession::installPath, 0, sizeof InstallSession::installPath);
         std::memcpy(InstallSession::installPath, before, sizeof before);
-        bool taken = SetInstallPathFromArgument(argv[i]);
+        bool taken = SetInstallPathFromArgument(argv[i]) == FolderRefusal::None;
         const char* path = InstallSession::installPath;
         size_t length = strnlen(path, InstallSession::kPathSize);
         FUZZ_CHECK(length < static_cast<size_t>(InstallSession::kPathSize));
         if (taken) {
-            FUZZ_CHECK(length > 0);
-            FUZZ_CHECK(IsUsableInstallPath(path));
-            FUZZ_CHECK(std::strchr(path, '?') == nullptr);
+            FUZZ_CHECK(length > 3 && static_cast<int>(length) <= MaxInstallFolderBytes());
+            FUZZ_CHECK(path[1] == ':' && path[2] == '\\');  // absolute, on a drive, never its root
+            for (const char* bad = "\"<>|*?"; *bad; ++bad) FUZZ_CHECK(std::strchr(path, *bad) == nullptr);
         } else {
             FUZZ_CHECK(std::strcmp(path, before) == 0);
         }
