@@ -9,7 +9,6 @@
 // table of a later process given the same id.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -30,7 +29,6 @@ namespace winhost::user {
 namespace {
 
 constexpr ULONG_PTR kPidShift = 20;
-
 
 std::string DesktopFolder() {
     std::string dir = RunFolder() + "/desktop";
@@ -63,8 +61,10 @@ uint64_t StartTimeOf(DWORD pid) {
     if (close == std::string::npos) return 0;
     std::istringstream fields(stat.substr(close + 2));
     std::string field;
-    // Field 22 (starttime) is the 20th after the command name.
-    for (int i = 0; i < 20 && fields >> field; ++i) {
+    // Field 3 is the state: a process that has ended and waits to be reaped runs no more.
+    if (!(fields >> field) || field == "Z" || field == "X") return 0;
+    // Field 22 (starttime) is the 19th after the state.
+    for (int i = 0; i < 19 && fields >> field; ++i) {
     }
     return field.empty() ? 0 : std::strtoull(field.c_str(), nullptr, 10);
 }

@@ -102,12 +102,17 @@ TEST_F(WindowTest, AnotherProcessFindsDescendantWindowsAndTheirProperties) {
                                   reinterpret_cast<LPARAM>(&calls)));
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(PostMessageW(inner, WM_APP, 42, 0));
+    // Gone with its process, already before the process is reaped.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !IsWindow(inner);
+        if (!gone) Sleep(10);
+    }
+    EXPECT_TRUE(gone);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 42);
-    // Gone with its process.
-    EXPECT_FALSE(IsWindow(inner));
     EXPECT_EQ(GetPropW(inner, TEXT("Marker")), nullptr);
     EXPECT_FALSE(PostMessageW(inner, WM_APP, 1, 0));
 }
