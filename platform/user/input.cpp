@@ -238,6 +238,12 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
                                       MAKELPARAM(static_cast<WORD>(code), mouseMsg));
             if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(root);
             if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
+        } else {
+            // Already active on its thread; a click still brings it (and its process) to the front
+            // of the machine's desktop.
+            SetForegroundWindow(root);
+            NoteActivation();
+            PublishWindows();
         }
         // A second press soon and near the first on the same window is a double click.
         if (w->cls->info.style & CS_DBLCLKS) {

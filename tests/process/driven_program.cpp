@@ -1,6 +1,7 @@
 // A small program for the tests that drive windows from outside (winhost click/key/type): a window
-// with a button-like child and an EDIT that has the focus. It appends what it gets to the report
-// file named by its argument, one UTF-8 line each:
+// with a button-like child and an EDIT that has the focus, at the screen point given as "X,Y" by
+// its second argument (50,50 without it), and a half-transparent layered window beside it. It
+// appends what it gets to the report file named by its first argument, one UTF-8 line each:
 //   click X,Y      the button was clicked at X,Y of its client area
 //   edit=TEXT      the EDIT's text changed
 //   close          the window was asked to close; the program then ends
@@ -63,7 +64,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     wc.hbrBackground = CreateSolidBrush(RGB(20, 160, 60));
     wc.lpszClassName = TEXT("DrivenButton");
     RegisterClassExW(&wc);
-    HWND main = CreateWindowExW(0, TEXT("DrivenWindow"), TEXT("Driven 驱动"), WS_POPUP | WS_VISIBLE, 50, 50, 300, 200,
+    int x = 50, y = 50;
+    if (__argc > 2) {
+        const WCHAR* at = __wargv[2];
+        x = _wtoi(at);
+        while (*at && *at != u',') ++at;
+        if (*at) y = _wtoi(at + 1);
+    }
+    HWND faded = CreateWindowExW(WS_EX_LAYERED, TEXT("DrivenButton"), TEXT("Faded"), WS_POPUP, x + 310, y, 50, 50,
+                                 nullptr, nullptr, instance, nullptr);
+    SetLayeredWindowAttributes(faded, 0, 128, LWA_ALPHA);
+    ShowWindow(faded, SW_SHOWNOACTIVATE);
+    HWND main = CreateWindowExW(0, TEXT("DrivenWindow"), TEXT("Driven 驱动"), WS_POPUP | WS_VISIBLE, x, y, 300, 200,
                                 nullptr, nullptr, instance, nullptr);
     CreateWindowExW(0, TEXT("DrivenButton"), TEXT("OK"), WS_CHILD | WS_VISIBLE, 20, 20, 80, 30, main, nullptr, instance,
                     nullptr);
