@@ -92,6 +92,8 @@ DWORD FindProcessIdByName(LPCWSTR name) {
 }
 
 bool CloseClientWindows(HWND mainWindow, DWORD timeoutMs) {
+    // A null window would make the posts thread messages to the caller itself.
+    if (!mainWindow) return false;
     // Opened before the close is asked for, so the process is still there to be waited for.
     HANDLE process = OpenWindowProcess(mainWindow, SYNCHRONIZE);
     PostMessageW(mainWindow, WM_CLOSE, 1, 0);
@@ -105,6 +107,7 @@ bool CloseClientWindows(HWND mainWindow, DWORD timeoutMs) {
 }
 
 bool TerminateClientProcess(HWND mainWindow, DWORD timeoutMs) {
+    if (!mainWindow) return false;
     HANDLE process = OpenWindowProcess(mainWindow, PROCESS_ALL_ACCESS);
     if (!process) return !IsWindow(mainWindow);
     TerminateProcess(process, 0);

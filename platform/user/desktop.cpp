@@ -93,9 +93,7 @@ uint64_t MonotonicMs() {
 
 DWORD PidOf(HWND h) { return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(h) >> kPidShift); }
 
-void InboxLoop(std::string path) {
-    int fd = open(path.c_str(), O_RDWR);
-    if (fd < 0) return;
+void InboxLoop(int fd) {
     InboxRecord r;
     for (;;) {
         ssize_t n = read(fd, &r, sizeof r);
@@ -129,7 +127,11 @@ void EnsureInbox() {
     std::string path = DesktopFolder() + "/" + std::to_string(pid) + ".inbox";
     unlink(path.c_str());
     if (mkfifo(path.c_str(), 0666) != 0) return;
-    std::thread(InboxLoop, path).detach();
+    // Opened here, before the table that names this process is written: a process that finds a
+    // window there must find a reader, or its post would fail.
+    int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return;
+    std::thread(InboxLoop, fd).detach();
 }
 
 // A table line: handle thread parent visible left,top,right,bottom alpha class title [name:value...]

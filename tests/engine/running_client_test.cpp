@@ -86,6 +86,9 @@ protected:
 int RunningClientTest::dispatched_ = 0;
 
 const std::u16string kClientPath = u"C:\\Program Files\\Velkan\\velkan.exe";
+// Once the client has ended, this process's own handle of it (its parent's) sees the end as soon as
+// the child is reaped, a moment later.
+constexpr DWORD kReaped = 5000;
 
 TEST_F(RunningClientTest, OnlyAWindowWhoseMarkerHoldsItsOwnHandleIsFound) {
     enum Value { Own, Other, None };
@@ -113,6 +116,14 @@ TEST_F(RunningClientTest, OnlyAWindowWhoseMarkerHoldsItsOwnHandleIsFound) {
         for (HWND h : windows_) DestroyWindow(h);
         windows_.clear();
     }
+}
+
+TEST_F(RunningClientTest, WithoutAWindowNothingIsPostedOrEnded) {
+    EXPECT_FALSE(CloseClientWindows(nullptr, 50));
+    EXPECT_FALSE(TerminateClientProcess(nullptr, 50));
+    // A post to no window would have become a close message to this thread itself.
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
 TEST_F(RunningClientTest, AnotherProcessWhoseMarkerHoldsAnotherHandleIsNotFound) {
@@ -145,7 +156,7 @@ TEST_F(RunningClientTest, ClosingPostsToTheMainWindowThenThePanelAndTheClientEnd
     HWND main = WaitForMarkedClient();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(CloseClientWindows(main, 10000));
-    EXPECT_EQ(WaitForSingleObject(client, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(client, kReaped), WAIT_OBJECT_0);
     EXPECT_EQ(FindWindowByMarker(ClientWindowMarker), nullptr);
     // The client's log, without the times in front: its start, then the two requests in order.
     std::istringstream log(ReadHostFile(Host(u"C:\\Program Files\\Velkan\\log\\client.log")));
@@ -169,7 +180,7 @@ TEST_F(RunningClientTest, TerminatingEndsTheMarkedClientAndNotAnotherProgramOfTh
     HWND main = WaitForMarkedClient();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(TerminateClientProcess(main, 10000));
-    EXPECT_EQ(WaitForSingleObject(client, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(client, kReaped), WAIT_OBJECT_0);
     EXPECT_TRUE(Running(other));
     EXPECT_EQ(FindWindowByMarker(ClientWindowMarker), nullptr);
 }
@@ -191,7 +202,7 @@ TEST_F(RunningClientTest, TheWaitIsBoundedForAClientThatIgnoresTheCloseAndKeepsT
     EXPECT_TRUE(Running(stubborn));
     // It still ends when it is terminated.
     EXPECT_TRUE(TerminateClientProcess(main, 10000));
-    EXPECT_FALSE(Running(stubborn));
+    EXPECT_EQ(WaitForSingleObject(stubborn, kReaped), WAIT_OBJECT_0);
 }
 
 }  // namespace

@@ -126,9 +126,13 @@ protected:
             if (!client) usleep(10000);
         }
         ASSERT_NE(client, nullptr);
-        PostMessageW(client, WM_CLOSE, 1, 0);
-        for (int i = 0; i < 500 && IsWindow(client); ++i) usleep(10000);
-        ASSERT_FALSE(IsWindow(client));
+        DWORD pid = 0;
+        GetWindowThreadProcessId(client, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        ASSERT_NE(process, nullptr);
+        EXPECT_TRUE(PostMessageW(client, WM_CLOSE, 1, 0));
+        EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+        CloseHandle(process);
     }
 
     std::string work_;
