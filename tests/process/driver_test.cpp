@@ -148,13 +148,15 @@ TEST_F(DriverTest, TheScreenShowsTheWindowsOfSeveralProgramsTheLastActivatedInFr
     ASSERT_TRUE(Start(u"C:\\Driven\\driven.exe C:\\Driven\\back.txt 50,50", back));
     for (int i = 0; i < 500 && WindowLines().size() < 2; ++i) Sleep(10);
     ASSERT_TRUE(Start(u"C:\\Driven\\driven.exe C:\\Driven\\front.txt 200,100", front));
+    // Front first: the program started last activated its window last (its windows show a moment
+    // before it has activated one).
     std::vector<std::vector<std::string>> lines;
-    for (int i = 0; i < 500 && lines.size() < 4; ++i) {
+    for (int i = 0; i < 500; ++i) {
         lines = WindowLines();
-        if (lines.size() < 4) Sleep(10);
+        if (lines.size() == 4 && lines[0][1] == std::to_string(front.dwProcessId)) break;
+        Sleep(10);
     }
     ASSERT_EQ(lines.size(), 4u);
-    // Front first: the program started last activated its window last.
     EXPECT_EQ(lines[0][1], std::to_string(front.dwProcessId));
     EXPECT_EQ(lines[3][1], std::to_string(back.dwProcessId));
 
