@@ -171,7 +171,7 @@ extern "C" int WINAPI GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
         n = w->cls->name;
     } else {
         bool found = false;
-        for (auto& r : RemoteWindows())
+        for (auto& r : RemoteWindows(false, true))
             if (r.handle == hwnd) n = r.cls, found = true;
         if (!found) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -40,7 +40,7 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam,
                 std::lock_guard lock(TreeLock());
                 w->text = TextArg(reinterpret_cast<LPCWSTR>(lParam));
             }
-            if (!(w->style & WS_CHILD)) PublishWindows();
+            PublishWindows();
             return TRUE;
         }
         case WM_GETTEXT: {
@@ -156,45 +156,83 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam,
     return 0;
 }
 
-// ---- activation and focus (one active window and one focus for the process) ----
+// ---- activation and focus ----
+// Each thread has its own active window and focus, kept with its queue, as on Windows: a box on a
+// second thread is owned by that thread's active window. The foreground window is the one
+// activated last in the process; keyboard input goes to its thread.
 
 namespace {
-HWND g_active = nullptr;
-HWND g_focus = nullptr;
-}  // namespace
+HWND g_foreground = nullptr;  // guarded by the tree lock
 
-extern "C" HWND WINAPI GetActiveWindow(void) {
-    std::lock_guard lock(TreeLock());
-    if (g_active && !FindWindowRecord(g_active)) g_active = nullptr;
-    return g_active;
+// The queue that keeps a window's activation and focus: its own thread's.
+std::shared_ptr<Queue> QueueOfWindow(HWND hwnd) {
+    if (!hwnd) return CurrentQueue();
+    auto w = FindWindowRecord(hwnd);
+    return w ? w->queue : nullptr;
 }
 
-extern "C" HWND WINAPI GetForegroundWindow(void) { return GetActiveWindow(); }
+HWND Alive(HWND& slot) {
+    if (slot && !FindWindowRecord(slot)) slot = nullptr;
+    return slot;
+}
+}  // namespace
+
+HWND winhost::user::ForegroundWindow() {
+    std::lock_guard lock(TreeLock());
+    return Alive(g_foreground);
+}
+
+extern "C" HWND WINAPI GetActiveWindow(void) {
+    auto q = CurrentQueue();
+    std::lock_guard lock(TreeLock());
+    return Alive(q->active);
+}
+
+extern "C" HWND WINAPI GetForegroundWindow(void) { return ForegroundWindow(); }
 
 extern "C" HWND WINAPI SetActiveWindow(HWND hwnd) {
-    HWND old = GetActiveWindow();
     if (hwnd) {
         auto w = FindWindowRecord(hwnd);
         if (!w) return nullptr;
         hwnd = RootOf(w)->handle;
         if (w->style & WS_DISABLED) return nullptr;
     }
-    if (old == hwnd) return old;
+    auto q = QueueOfWindow(hwnd);
+    if (!q) return nullptr;
+    HWND old;
+    {
+        std::lock_guard lock(TreeLock());
+        old = Alive(q->active);
+    }
+    if (old == hwnd) {
+        if (hwnd) {
+            std::lock_guard lock(TreeLock());
+            g_foreground = hwnd;
+        }
+        return old;
+    }
     if (old) {
         SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
     }
     {
         std::lock_guard lock(TreeLock());
-        g_active = hwnd;
+        q->active = hwnd;
+        if (hwnd)
+            g_foreground = hwnd;
+        else if (g_foreground == old)
+            g_foreground = nullptr;
     }
     if (!hwnd) {
         SetFocus(nullptr);
         return old;
     }
+    NoteActivation();
     auto order = TopLevelWindows();
     if (!order.empty() && order.front() != hwnd)
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    else
+        PublishWindows();
     SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);
     SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
     return old;
@@ -207,13 +245,22 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND hwnd) {
 }
 
 extern "C" HWND WINAPI GetFocus(void) {
+    auto q = CurrentQueue();
     std::lock_guard lock(TreeLock());
-    if (g_focus && !FindWindowRecord(g_focus)) g_focus = nullptr;
-    return g_focus;
+    return Alive(q->focus);
 }
 
 extern "C" HWND WINAPI SetFocus(HWND hwnd) {
-    HWND old = GetFocus();
+    auto q = QueueOfWindow(hwnd);
+    if (!q) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND old;
+    {
+        std::lock_guard lock(TreeLock());
+        old = Alive(q->focus);
+    }
     if (hwnd) {
         auto w = FindWindowRecord(hwnd);
         if (!w) {
@@ -222,11 +269,14 @@ extern "C" HWND WINAPI SetFocus(HWND hwnd) {
         }
         if (w->style & WS_DISABLED) return nullptr;
         HWND root = RootOf(w)->handle;
-        if (GetActiveWindow() != root) {
-            {
-                std::lock_guard lock(TreeLock());
-                g_active = root;
-            }
+        bool activate;
+        {
+            std::lock_guard lock(TreeLock());
+            activate = Alive(q->active) != root;
+            if (activate) q->active = root, g_foreground = root;
+        }
+        if (activate) {
+            NoteActivation();
             SendMessageW(root, WM_NCACTIVATE, TRUE, 0);
         }
     }
@@ -234,7 +284,7 @@ extern "C" HWND WINAPI SetFocus(HWND hwnd) {
     if (old) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     {
         std::lock_guard lock(TreeLock());
-        g_focus = hwnd;
+        q->focus = hwnd;
     }
     if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;

@@ -1,19 +1,25 @@
-// The machine's desktop shared between processes. Each process keeps a table of its top-level
-// windows (handle, thread, visibility, class, title, properties) in the machine's run folder and a
-// fifo there as its inbox; other processes of the same machine folder read the tables (EnumWindows,
-// FindWindowW, GetPropW) and write posted messages into the inbox, which a thread of the receiving
-// process moves into the right window's queue. Window handles carry their process id, so a handle
-// names its process.
+// The machine's desktop shared between processes. Each process keeps a table of its windows, top-level
+// ones and their descendants (handle, thread, parent, visibility, screen rectangle, alpha, class,
+// title, properties), in the machine's run folder and a fifo there as its inbox; other processes of
+// the same machine folder read the tables (EnumWindows, EnumChildWindows, FindWindowW, GetPropW) and
+// write into the inbox posted messages, which a thread of the receiving process moves into the right
+// window's queue, and the requests of a tester driving the machine from outside (input, screenshots).
+// Window handles carry their process id, so a handle names its process. A table starts with the
+// start time of the process that wrote it: a table left by a process that died is never read as the
+// table of a later process given the same id.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cinttypes>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include "user_internal.h"
@@ -23,14 +29,6 @@ namespace winhost::user {
 namespace {
 
 constexpr ULONG_PTR kPidShift = 20;
-
-struct Record {
-    uint64_t hwnd;
-    uint32_t message;
-    uint32_t reserved;
-    uint64_t wParam;
-    int64_t lParam;
-};
 
 std::string DesktopFolder() {
     std::string dir = RunFolder() + "/desktop";
@@ -52,19 +50,60 @@ std::string Unhex(const std::string& s) {
     return out;
 }
 
-bool Alive(DWORD pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+// The start time of a process (clock ticks since boot), 0 when it does not run. Together with the
+// process id it names one process for good.
+uint64_t StartTimeOf(DWORD pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return 0;
+    // The command name in parentheses may hold blanks; the fields after it are plain.
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // Field 3 is the state: a process that has ended and waits to be reaped runs no more.
+    if (!(fields >> field) || field == "Z" || field == "X") return 0;
+    // Field 22 (starttime) is the 19th after the state.
+    for (int i = 0; i < 19 && fields >> field; ++i) {
+    }
+    return field.empty() ? 0 : std::strtoull(field.c_str(), nullptr, 10);
+}
+
+// Kept per process id: a forked child is another process.
+uint64_t OwnStartTime() {
+    static std::atomic<pid_t> forPid{0};
+    static std::atomic<uint64_t> start{0};
+    pid_t pid = getpid();
+    if (forPid != pid) {
+        start = StartTimeOf(static_cast<DWORD>(pid));
+        forPid = pid;
+    }
+    return start;
+}
+
+// When this process last activated one of its windows (monotonic milliseconds, the same clock in
+// every process); the most recent one is the machine's foreground process.
+std::atomic<uint64_t> g_activatedAt{0};
+
+uint64_t MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
 
 DWORD PidOf(HWND h) { return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(h) >> kPidShift); }
 
-void InboxLoop(std::string path) {
-    int fd = open(path.c_str(), O_RDWR);
-    if (fd < 0) return;
-    Record r;
+void InboxLoop(int fd) {
+    InboxRecord r;
     for (;;) {
         ssize_t n = read(fd, &r, sizeof r);
         if (n != static_cast<ssize_t>(sizeof r)) {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
+            continue;
+        }
+        if (r.kind != InboxRecord::Post) {
+            HandleDriverRequest(r);
             continue;
         }
         HWND h = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(r.hwnd));
@@ -88,22 +127,38 @@ void EnsureInbox() {
     std::string path = DesktopFolder() + "/" + std::to_string(pid) + ".inbox";
     unlink(path.c_str());
     if (mkfifo(path.c_str(), 0666) != 0) return;
-    std::thread(InboxLoop, path).detach();
+    // Opened here, before the table that names this process is written: a process that finds a
+    // window there must find a reader, or its post would fail.
+    int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return;
+    std::thread(InboxLoop, fd).detach();
 }
 
-std::vector<RemoteWindow> ReadTable(const std::string& file, DWORD pid) {
+// A table line: handle thread parent visible left,top,right,bottom alpha class title [name:value...]
+std::vector<RemoteWindow> ReadTable(const std::string& file, DWORD pid, uint64_t& activatedAt) {
     std::vector<RemoteWindow> out;
     std::ifstream in(file);
     std::string line;
+    // The first line names the process that wrote the table; another one's table is stale.
+    uint64_t start = 0;
+    activatedAt = 0;
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "start %" SCNu64 " active %" SCNu64, &start, &activatedAt) < 1 ||
+        start == 0 || start != StartTimeOf(pid))
+        return out;
     while (std::getline(in, line)) {
         std::istringstream ls(line);
-        std::string handle, visible, cls, title, prop;
+        std::string handle, parent, visible, rect, cls, title, prop;
         DWORD tid;
-        if (!(ls >> handle >> tid >> visible >> cls >> title)) continue;
+        unsigned alpha;
+        if (!(ls >> handle >> tid >> parent >> visible >> rect >> alpha >> cls >> title)) continue;
         RemoteWindow w;
         w.handle = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoull(handle, nullptr, 16)));
+        w.parent = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoull(parent, nullptr, 16)));
         w.pid = pid;
+        w.threadId = tid;
         w.visible = visible == "1";
+        std::sscanf(rect.c_str(), "%d,%d,%d,%d", &w.rect.left, &w.rect.top, &w.rect.right, &w.rect.bottom);
+        w.alpha = static_cast<BYTE>(alpha);
         w.cls = Utf8ToUtf16(Unhex(cls));
         w.title = Utf8ToUtf16(Unhex(title));
         while (ls >> prop) {
@@ -117,17 +172,49 @@ std::vector<RemoteWindow> ReadTable(const std::string& file, DWORD pid) {
     return out;
 }
 
-std::vector<RemoteWindow> WindowsOf(DWORD pid) {
-    if (!Alive(pid)) return {};
-    return ReadTable(DesktopFolder() + "/" + std::to_string(pid) + ".windows", pid);
+std::string TablePath(DWORD pid) { return DesktopFolder() + "/" + std::to_string(pid) + ".windows"; }
+
+// Every window of a process (top-level windows top of the Z order first, each followed by its
+// descendants), or nothing when the process has ended.
+std::vector<RemoteWindow> WindowsOf(DWORD pid, uint64_t* activatedAt = nullptr) {
+    uint64_t at = 0;
+    auto list = pid ? ReadTable(TablePath(pid), pid, at) : std::vector<RemoteWindow>{};
+    if (activatedAt) *activatedAt = at;
+    return list;
+}
+
+std::optional<RemoteWindow> RemoteRecord(HWND hwnd) {
+    for (auto& w : WindowsOf(PidOf(hwnd)))
+        if (w.handle == hwnd) return w;
+    return std::nullopt;
+}
+
+void WriteWindow(std::ostream& out, const WindowPtr& w) {
+    RECT r = ScreenRect(w);
+    bool alphaSet = (w->exStyle & WS_EX_LAYERED) && w->layeredSet && (w->layeredFlags & LWA_ALPHA);
+    out << std::hex << reinterpret_cast<ULONG_PTR>(w->handle) << std::dec << ' ' << w->threadId << ' ' << std::hex
+        << reinterpret_cast<ULONG_PTR>((w->style & WS_CHILD) ? w->parent : nullptr) << std::dec << ' '
+        << ((w->style & WS_VISIBLE) ? 1 : 0) << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ' '
+        << (alphaSet ? static_cast<unsigned>(w->alpha) : 255u) << ' ' << Hex(Utf16ToUtf8(w->cls->name)) << ' '
+        << Hex(Utf16ToUtf8(w->text));
+    for (auto& [name, value] : w->props)
+        out << ' ' << Hex(Utf16ToUtf8(name)) << ':' << std::hex << reinterpret_cast<ULONG_PTR>(value) << std::dec;
+    out << '\n';
+    for (HWND c : w->children)
+        if (auto cw = FindWindowRecord(c)) WriteWindow(out, cw);
 }
 
 }  // namespace
 
 HWND NewWindowHandle() {
-    static std::atomic<ULONG_PTR> counter{0};
+    // The numbering starts at a place of this process's own, so a handle kept from a process that
+    // ended rarely names a window of a later process with the same id.
+    static std::atomic<ULONG_PTR> counter{static_cast<ULONG_PTR>(OwnStartTime() * 2654435761u) & 0xFFFFF};
     ULONG_PTR pid = static_cast<ULONG_PTR>(getpid()) & 0x3FFFFF;
-    return reinterpret_cast<HWND>((pid << kPidShift) | ((++counter) & 0xFFFFF));
+    ULONG_PTR n;
+    do n = ++counter & 0xFFFFF;
+    while (n == 0);
+    return reinterpret_cast<HWND>((pid << kPidShift) | n);
 }
 
 bool IsRemoteHandle(HWND hwnd) {
@@ -135,25 +222,20 @@ bool IsRemoteHandle(HWND hwnd) {
     return pid != 0 && pid != static_cast<DWORD>(getpid());
 }
 
+void NoteActivation() { g_activatedAt = MonotonicMs(); }
+
 void PublishWindows() {
     EnsureInbox();
     std::ostringstream out;
+    out << "start " << OwnStartTime() << " active " << g_activatedAt.load() << '\n';
     {
         std::lock_guard lock(TreeLock());
-        for (HWND h : TopLevelWindows()) {
-            auto w = FindWindowRecord(h);
-            if (!w) continue;
-            out << std::hex << reinterpret_cast<ULONG_PTR>(h) << std::dec << ' ' << w->threadId << ' '
-                << ((w->style & WS_VISIBLE) ? 1 : 0) << ' ' << Hex(Utf16ToUtf8(w->cls->name)) << ' '
-                << Hex(Utf16ToUtf8(w->text));
-            for (auto& [name, value] : w->props)
-                out << ' ' << Hex(Utf16ToUtf8(name)) << ':' << std::hex << reinterpret_cast<ULONG_PTR>(value) << std::dec;
-            out << '\n';
-        }
+        for (HWND h : TopLevelWindows())
+            if (auto w = FindWindowRecord(h)) WriteWindow(out, w);
     }
-    std::string dir = DesktopFolder();
-    std::string file = dir + "/" + std::to_string(getpid()) + ".windows";
-    std::string tmp = file + ".tmp";
+    std::string file = TablePath(static_cast<DWORD>(getpid()));
+    // Each writer its own temporary file: threads of this process publish concurrently.
+    std::string tmp = file + "." + std::to_string(GetCurrentThreadId()) + ".tmp";
     {
         std::ofstream f(tmp, std::ios::trunc);
         f << out.str();
@@ -161,75 +243,99 @@ void PublishWindows() {
     std::rename(tmp.c_str(), file.c_str());
 }
 
-std::vector<RemoteWindow> RemoteWindows() {
-    std::vector<RemoteWindow> all;
+std::vector<RemoteWindow> RemoteWindows(bool withSelf, bool children) {
+    std::vector<std::pair<uint64_t, std::vector<RemoteWindow>>> byProcess;
     DIR* d = opendir(DesktopFolder().c_str());
-    if (!d) return all;
+    if (!d) return {};
     DWORD self = static_cast<DWORD>(getpid());
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         auto dot = name.find(".windows");
         if (dot == std::string::npos || dot + 8 != name.size()) continue;
         DWORD pid = static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10));
-        if (pid == 0 || pid == self) continue;
-        auto list = WindowsOf(pid);
-        all.insert(all.end(), list.begin(), list.end());
+        if (pid == 0 || (pid == self && !withSelf)) continue;
+        uint64_t at = 0;
+        auto list = WindowsOf(pid, &at);
+        if (!children)
+            list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.parent != nullptr; }), list.end());
+        byProcess.emplace_back(at, std::move(list));
     }
     closedir(d);
+    // The process that activated a window last is in front.
+    std::stable_sort(byProcess.begin(), byProcess.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<RemoteWindow> all;
+    for (auto& [at, list] : byProcess) all.insert(all.end(), list.begin(), list.end());
     return all;
 }
 
-bool RemoteIsWindow(HWND hwnd) {
-    for (auto& w : WindowsOf(PidOf(hwnd)))
-        if (w.handle == hwnd) return true;
-    return false;
+std::vector<HWND> RemoteDescendants(HWND parent) {
+    auto list = WindowsOf(PidOf(parent));
+    std::vector<HWND> out;
+    // Depth first, each window's children in their Z order, as the table lists them.
+    std::function<void(HWND)> walk = [&](HWND p) {
+        for (auto& w : list)
+            if (w.parent == p) {
+                out.push_back(w.handle);
+                walk(w.handle);
+            }
+    };
+    if (std::any_of(list.begin(), list.end(), [&](auto& w) { return w.handle == parent; })) walk(parent);
+    return out;
+}
+
+bool RemoteIsWindow(HWND hwnd) { return RemoteRecord(hwnd).has_value(); }
+
+bool RemoteIsVisible(HWND hwnd) {
+    auto list = WindowsOf(PidOf(hwnd));
+    for (HWND h = hwnd; h;) {
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& w) { return w.handle == h; });
+        if (it == list.end() || !it->visible) return false;
+        h = it->parent;
+    }
+    return true;
 }
 
 HANDLE RemoteGetProp(HWND hwnd, std::u16string_view name) {
-    for (auto& w : WindowsOf(PidOf(hwnd)))
-        if (w.handle == hwnd)
-            for (auto& [n, v] : w.props)
-                if (EqualsNoCase(n, name)) return v;
+    if (auto w = RemoteRecord(hwnd))
+        for (auto& [n, v] : w->props)
+            if (EqualsNoCase(n, name)) return v;
     return nullptr;
 }
 
 int RemoteGetText(HWND hwnd, LPWSTR text, int max) {
-    for (auto& w : WindowsOf(PidOf(hwnd)))
-        if (w.handle == hwnd) {
-            int n = std::min<int>(static_cast<int>(w.title.size()), max - 1);
-            std::copy_n(w.title.data(), n, text);
-            text[n] = 0;
-            return n;
-        }
+    if (auto w = RemoteRecord(hwnd)) {
+        int n = std::min<int>(static_cast<int>(w->title.size()), max - 1);
+        std::copy_n(w->title.data(), n, text);
+        text[n] = 0;
+        return n;
+    }
     return 0;
 }
 
 DWORD RemoteThreadProcess(HWND hwnd, LPDWORD pid) {
-    DWORD p = PidOf(hwnd);
-    std::ifstream in(DesktopFolder() + "/" + std::to_string(p) + ".windows");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string handle;
-        DWORD tid;
-        if (ls >> handle >> tid && std::stoull(handle, nullptr, 16) == reinterpret_cast<ULONG_PTR>(hwnd)) {
-            if (pid) *pid = p;
-            return tid;
-        }
+    if (auto w = RemoteRecord(hwnd)) {
+        if (pid) *pid = w->pid;
+        return w->threadId;
     }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
 }
 
-bool RemotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!RemoteIsWindow(hwnd)) return false;
-    std::string path = DesktopFolder() + "/" + std::to_string(PidOf(hwnd)) + ".inbox";
+bool SendToInbox(DWORD pid, const InboxRecord& r) {
+    std::string path = DesktopFolder() + "/" + std::to_string(pid) + ".inbox";
     int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd < 0) return false;
-    Record r{reinterpret_cast<ULONG_PTR>(hwnd), message, 0, wParam, static_cast<int64_t>(lParam)};
     bool ok = write(fd, &r, sizeof r) == static_cast<ssize_t>(sizeof r);
     close(fd);
     return ok;
 }
+
+bool RemotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!RemoteIsWindow(hwnd)) return false;
+    InboxRecord r{reinterpret_cast<ULONG_PTR>(hwnd), message, InboxRecord::Post, wParam, static_cast<int64_t>(lParam)};
+    return SendToInbox(PidOf(hwnd), r);
+}
+
+std::string DesktopFile(DWORD pid, const char* suffix) { return DesktopFolder() + "/" + std::to_string(pid) + suffix; }
 
 }  // namespace winhost::user

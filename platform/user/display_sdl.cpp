@@ -144,7 +144,7 @@ private:
                     break;
                 case SDL_QUIT:
                     // Closing the real window is a close request to the active window.
-                    if (HWND a = GetActiveWindow()) PostMessageW(a, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    if (HWND a = ForegroundWindow()) PostMessageW(a, WM_SYSCOMMAND, SC_CLOSE, 0);
                     break;
             }
         }

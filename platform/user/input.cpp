@@ -139,12 +139,19 @@ void InjectInput(const InputEvent& in) {
         if (e.kind == InputEvent::KeyDown || e.kind == InputEvent::KeyUp) {
             if (e.key == VK_LSHIFT || e.key == VK_RSHIFT) g_keys[VK_SHIFT] = e.kind == InputEvent::KeyDown;
             if (e.key == VK_LCONTROL || e.key == VK_RCONTROL) g_keys[VK_CONTROL] = e.kind == InputEvent::KeyDown;
+            if (e.key == VK_LMENU || e.key == VK_RMENU) g_keys[VK_MENU] = e.kind == InputEvent::KeyDown;
         }
+        // Alt as it was when the key came, not when the receiving thread takes it.
+        e.alt = g_keys[VK_MENU];
         target = g_capture;
     }
     if (e.kind == InputEvent::KeyDown || e.kind == InputEvent::KeyUp || e.kind == InputEvent::Char) {
-        target = GetFocus();
-        if (!target) target = GetActiveWindow();
+        // Keys go to the foreground window's thread, to its focus there.
+        target = ForegroundWindow();
+        if (auto fw = FindWindowRecord(target)) {
+            std::lock_guard lock(TreeLock());
+            if (fw->queue->focus && FindWindowRecord(fw->queue->focus)) target = fw->queue->focus;
+        }
     } else if (!target) {
         target = TopLevelAt(e.pt);
         HWND tracked;
@@ -178,9 +185,13 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
             out.wParam = e.key;
             out.lParam = 1;
         } else {
-            out.message = e.kind == InputEvent::KeyDown ? WM_KEYDOWN : WM_KEYUP;
+            // With Alt held (and no Ctrl) keys are system keys; bit 29 says Alt was down.
+            bool system = e.alt && !(GetKeyState(VK_CONTROL) < 0);
+            out.message = e.kind == InputEvent::KeyDown ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                                        : (system ? WM_SYSKEYUP : WM_KEYUP);
             out.wParam = e.key;
-            out.lParam = 1 | (e.kind == InputEvent::KeyUp ? (3u << 30) : 0) | (e.translate ? 0 : (1 << 25));
+            out.lParam = 1 | (e.kind == InputEvent::KeyUp ? (3u << 30) : 0) | (e.translate ? 0 : (1 << 25)) |
+                         (e.alt ? (1 << 29) : 0);
         }
         return true;
     }
@@ -227,6 +238,12 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
                                       MAKELPARAM(static_cast<WORD>(code), mouseMsg));
             if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(root);
             if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
+        } else {
+            // Already active on its thread; a click still brings it (and its process) to the front
+            // of the machine's desktop.
+            SetForegroundWindow(root);
+            NoteActivation();
+            PublishWindows();
         }
         // A second press soon and near the first on the same window is a double click.
         if (w->cls->info.style & CS_DBLCLKS) {

@@ -22,6 +22,7 @@ extern "C" BOOL WINAPI SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE 
         w->layeredFlags = flags;
     }
     DamageWindow(w);
+    PublishWindows();
     return TRUE;
 }
 

@@ -400,7 +400,9 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
     UINT vk = static_cast<UINT>(msg->wParam);
     bool shift = GetKeyState(VK_SHIFT) < 0;
     WCHAR ch = 0;
-    if (vk >= 'A' && vk <= 'Z')
+    if (LOWORD(vk) == VK_PACKET)
+        ch = static_cast<WCHAR>(HIWORD(vk));  // a character typed as such, not a key of the keyboard
+    else if (vk >= 'A' && vk <= 'Z')
         ch = static_cast<WCHAR>(shift ? vk : vk + 32);
     else if (vk >= '0' && vk <= '9')
         ch = static_cast<WCHAR>(vk);

@@ -110,8 +110,9 @@ struct InputEvent {
     enum Kind { Move, Down, Up, KeyDown, KeyUp, Char } kind;
     POINT pt{};
     bool right = false;
-    UINT key = 0;
+    UINT key = 0;  // VK_PACKET carries a typed character in its high word
     bool translate = true;
+    bool alt = false;  // Alt was down when the key came
     DWORD time = 0;
 };
 
@@ -139,6 +140,9 @@ struct Queue {
     POINT inputPos{};  // the pointer as of the last input this thread took
     bool buttonDown[2] = {};
     int sendDepth = 0;
+    // The thread's active window and focus, as each thread has its own (guarded by the tree lock).
+    HWND active = nullptr;
+    HWND focus = nullptr;
     void Wake() { cv.notify_all(); }
 };
 
@@ -180,6 +184,10 @@ void ComposeAll();
 // The client area origin of a window in its top-level surface.
 POINT ClientOriginInRoot(const WindowPtr& w);
 
+// ---- activation (defwindow.cpp) ----
+// The window activated last in this process, or null; keyboard input goes to its thread's focus.
+HWND ForegroundWindow();
+
 // ---- input (input.cpp) ----
 // Turns one raw input event into the window messages it makes; returns false when it made none.
 bool TranslateInput(Queue& q, const InputEvent& e, MSG& out);
@@ -201,21 +209,46 @@ HBRUSH ControlColors(HWND hwnd, HDC dc, UINT ctlColorMessage);
 
 // ---- desktop shared between processes (desktop.cpp) ----
 bool IsRemoteHandle(HWND hwnd);
-void PublishWindows();  // rewrites this process's table of top-level windows
+void PublishWindows();  // rewrites this process's table of windows
+void NoteActivation();  // this process activated a window: it is the machine's foreground now
 bool RemoteIsWindow(HWND hwnd);
+bool RemoteIsVisible(HWND hwnd);
 HANDLE RemoteGetProp(HWND hwnd, std::u16string_view name);
 bool RemotePost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 int RemoteGetText(HWND hwnd, LPWSTR text, int max);
 DWORD RemoteThreadProcess(HWND hwnd, LPDWORD pid);
-// Every other process's visible and hidden top-level windows: handle, class, title.
+// A window of another process as its table gives it.
 struct RemoteWindow {
     HWND handle;
-    DWORD pid;
-    bool visible;
+    HWND parent = nullptr;  // null for a top-level window
+    DWORD pid = 0;
+    DWORD threadId = 0;
+    bool visible = false;
+    RECT rect{};  // on the screen
+    BYTE alpha = 255;
     std::u16string cls, title;
     std::vector<std::pair<std::u16string, HANDLE>> props;
 };
-std::vector<RemoteWindow> RemoteWindows();
+// The top-level windows (with `children`, every window) of the other processes (with `withSelf`,
+// this one's too), the process that activated a window last first, each in its Z order.
+std::vector<RemoteWindow> RemoteWindows(bool withSelf = false, bool children = false);
+// All descendants of another process's window, depth first.
+std::vector<HWND> RemoteDescendants(HWND parent);
+
+// What goes through a process's inbox: a posted message, or a request of a tester driving the
+// machine from outside (desktop_driver.cpp).
+struct InboxRecord {
+    enum Kind : uint32_t { Post = 0, Input = 1, Screenshot = 2 };
+    uint64_t hwnd;
+    uint32_t message;  // Input: the InputEvent kind
+    uint32_t kind;
+    uint64_t wParam;   // Input: key or character; Screenshot: a request number
+    int64_t lParam;    // Input: the point, x in the low and y in the high 32 bits
+};
+bool SendToInbox(DWORD pid, const InboxRecord& r);
+void HandleDriverRequest(const InboxRecord& r);
+// A file of a process in the machine's desktop folder: "<folder>/<pid><suffix>".
+std::string DesktopFile(DWORD pid, const char* suffix);
 HWND NewWindowHandle();
 
 // ---- display (display.cpp) ----

@@ -170,7 +170,7 @@ BOOL PositionWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
     if (!sized) pos.flags |= SWP_NOSIZE;
     if (!moved) pos.flags |= SWP_NOMOVE;
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if (!(w->style & WS_CHILD)) PublishWindows();
+    PublishWindows();
     return TRUE;
 }
 
@@ -288,7 +288,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     if ((style & WS_CHILD) && !(exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), reinterpret_cast<LPARAM>(hwnd));
     if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
-    if (!(style & WS_CHILD)) PublishWindows();
+    PublishWindows();
     return hwnd;
 }
 
@@ -334,7 +334,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hwnd) {
             p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
         if ((*it)->region) (*it)->region.reset();
     }
-    if (!(w->style & WS_CHILD)) PublishWindows();
+    PublishWindows();
     return TRUE;
 }
 
@@ -672,11 +672,7 @@ extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT flags) {
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND hwnd) {
     auto w = FindWindowRecord(hwnd);
-    if (!w) {
-        for (auto& r : RemoteWindows())
-            if (r.handle == hwnd) return r.visible;
-        return FALSE;
-    }
+    if (!w) return IsRemoteHandle(hwnd) && RemoteIsVisible(hwnd);
     std::lock_guard lock(TreeLock());
     return IsVisibleChain(w);
 }
@@ -759,7 +755,7 @@ extern "C" BOOL WINAPI SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
         else
             w->props.emplace_back(key, data);
     }
-    if (!(w->style & WS_CHILD)) PublishWindows();
+    PublishWindows();
     return TRUE;
 }
 
@@ -786,7 +782,7 @@ extern "C" HANDLE WINAPI RemovePropW(HWND hwnd, LPCWSTR name) {
         old = it->second;
         w->props.erase(it);
     }
-    if (!(w->style & WS_CHILD)) PublishWindows();
+    PublishWindows();
     return old;
 }
 
@@ -829,6 +825,13 @@ bool EnumDescendants(HWND parent, WNDENUMPROC callback, LPARAM param) {
 
 extern "C" BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
     if (!parent) return EnumWindows(callback, param);
+    if (!callback) return FALSE;
+    if (!FindWindowRecord(parent) && IsRemoteHandle(parent)) {
+        // Another process's window: its descendants as that process last published them.
+        for (HWND c : RemoteDescendants(parent))
+            if (!callback(c, param)) return FALSE;
+        return TRUE;
+    }
     return EnumDescendants(parent, callback, param) ? TRUE : FALSE;
 }
 

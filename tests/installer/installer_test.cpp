@@ -24,32 +24,34 @@ struct Outcome {
     std::string errors;
 };
 
-// Starts a program with arguments in a host folder and waits for it, collecting its stderr.
+// Starts a program with arguments in a host folder and waits for it, collecting its stderr. The
+// stderr goes to a file, not a pipe: the client an install starts inherits it and runs on.
 Outcome Start(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
+    char errorsPath[] = "/tmp/installer-stderr-XXXXXX";
+    int errorsFd = mkstemp(errorsPath);
+    EXPECT_GE(errorsFd, 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, errorsFd, 2);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     Outcome run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) run.errors.append(buf, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(errorsFd);
+    if (spawned == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(errorsPath, std::ios::binary);
+        run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    unlink(errorsPath);
     return run;
 }
 
@@ -117,6 +119,24 @@ protected:
                                                << expected.size() << " expected";
         }
         EXPECT_EQ(ReadHostFile(folder + "/" + entries[5].path), "");
+    }
+
+    // Asks the client an install started to close, as the wizard does, and waits (bounded) until
+    // it has: its files can be replaced only then.
+    static void CloseClient() {
+        HWND client = nullptr;
+        for (int i = 0; i < 500 && !client; ++i) {
+            client = FindWindowW(TEXT("VelkanMainWindow"), nullptr);
+            if (!client) usleep(10000);
+        }
+        ASSERT_NE(client, nullptr);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(client, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        ASSERT_NE(process, nullptr);
+        EXPECT_TRUE(PostMessageW(client, WM_CLOSE, 1, 0));
+        EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+        CloseHandle(process);
     }
 
     std::string work_;
@@ -191,7 +211,9 @@ TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
 TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
     ASSERT_EQ(Shipped().exitCode, 2);
     const std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
+    CloseClient();
     WriteHostFile(folder + "/velkan.exe", "damaged");
+    ASSERT_EQ(ReadHostFile(folder + "/velkan.exe"), "damaged");
     ASSERT_EQ(Shipped().exitCode, 2);
     ExpectPayloadIn(folder);
     EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);

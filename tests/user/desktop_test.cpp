@@ -1,7 +1,13 @@
-// Another process of the same machine sees this process's windows and posts to them.
+// Another process of the same machine sees this process's windows, their descendants and
+// properties, and posts to them; a table left by an ended process is not taken for a later one.
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include "user_fixture.h"
+#include "winhost/host.h"
 
 TEST_F(WindowTest, AnotherProcessSeesPropertiesAndPostsMessages) {
     pid_t child = fork();
@@ -42,4 +48,114 @@ TEST_F(WindowTest, AnotherProcessSeesPropertiesAndPostsMessages) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+TEST_F(WindowTest, AnotherProcessFindsDescendantWindowsAndTheirProperties) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HWND top = CreateWindowExW(0, TEXT("Recorder"), TEXT("Nest"), WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                   nullptr, nullptr);
+        HWND frame = CreateWindowExW(0, TEXT("Recorder"), TEXT("frame"), WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top,
+                                     nullptr, nullptr, nullptr);
+        HWND inner = CreateWindowExW(0, TEXT("Recorder"), TEXT("inner"), WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, frame,
+                                     nullptr, nullptr, nullptr);
+        CreateWindowExW(0, TEXT("Recorder"), TEXT("sibling"), WS_CHILD, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+        SetPropW(inner, TEXT("Marker"), inner);
+        MSG m;
+        // Ends with the number posted to the innermost window.
+        while (GetMessageW(&m, nullptr, 0, 0))
+            if (m.message == WM_APP && m.hwnd == inner) _exit(static_cast<int>(m.wParam));
+        _exit(1);
+    }
+    HWND top = nullptr;
+    std::vector<HWND> all;
+    for (int i = 0; i < 500; ++i) {
+        top = FindWindowW(TEXT("Recorder"), TEXT("Nest"));
+        all.clear();
+        if (top)
+            EnumChildWindows(top, [](HWND h, LPARAM p) -> BOOL {
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&all));
+        if (all.size() == 3 && GetPropW(all[1], TEXT("marker"))) break;
+        Sleep(10);
+    }
+    ASSERT_EQ(all.size(), 3u);
+    // Depth first: the frame, the window inside it, then the frame's sibling.
+    HWND frame = all[0], inner = all[1];
+    WCHAR text[16];
+    GetWindowTextW(frame, text, 16);
+    EXPECT_EQ(std::u16string(text), u"frame");
+    GetWindowTextW(inner, text, 16);
+    EXPECT_EQ(std::u16string(text), u"inner");
+    EXPECT_EQ(GetPropW(inner, TEXT("MARKER")), reinterpret_cast<HANDLE>(inner));
+    EXPECT_EQ(GetPropW(frame, TEXT("Marker")), nullptr);
+    EXPECT_TRUE(IsWindow(inner));
+    EXPECT_FALSE(IsWindowVisible(inner));  // its top-level window is hidden
+    DWORD pid = 0;
+    EXPECT_NE(GetWindowThreadProcessId(inner, &pid), 0u);
+    EXPECT_EQ(pid, static_cast<DWORD>(child));
+    // The search stops when the callback says so.
+    int calls = 0;
+    EXPECT_FALSE(EnumChildWindows(top, [](HWND, LPARAM p) -> BOOL { return ++*reinterpret_cast<int*>(p) < 2; },
+                                  reinterpret_cast<LPARAM>(&calls)));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(PostMessageW(inner, WM_APP, 42, 0));
+    // Gone with its process, already before the process is reaped.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !IsWindow(inner);
+        if (!gone) Sleep(10);
+    }
+    EXPECT_TRUE(gone);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(GetPropW(inner, TEXT("Marker")), nullptr);
+    EXPECT_FALSE(PostMessageW(inner, WM_APP, 1, 0));
+}
+
+namespace {
+
+// The start time of a process as /proc gives it (field 22 of its stat line).
+std::string StartTimeOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 20; ++i) fields >> field;
+    return field;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, AWindowTableIsOnlyTakenForTheProcessThatWroteIt) {
+    // A live process that never wrote a table stands for one given the id of a process that ended.
+    pid_t other = getppid();
+    ULONG_PTR handle = (static_cast<ULONG_PTR>(other) << 20) | 5;
+    std::string folder = winhost::RunFolder() + "/desktop";
+    std::filesystem::create_directories(folder);
+    auto writeTable = [&](const std::string& start) {
+        char line[160];
+        // handle thread parent visible rect alpha class ("Stale") title ("-": none) property ("M" = handle)
+        std::snprintf(line, sizeof line, "start %s active 0\n%lx 1 0 1 0,0,10,10 255 5374616c65 - 4d:%lx\n",
+                      start.c_str(), static_cast<unsigned long>(handle), static_cast<unsigned long>(handle));
+        std::ofstream(folder + "/" + std::to_string(other) + ".windows") << line;
+    };
+    HWND h = reinterpret_cast<HWND>(handle);
+    struct Case {
+        std::string start;
+        bool taken;
+    };
+    for (const Case& c : {Case{"1", false}, Case{"0", false}, Case{StartTimeOf(other), true}}) {
+        writeTable(c.start);
+        EXPECT_EQ(FindWindowW(TEXT("Stale"), nullptr) == h, c.taken) << c.start;
+        EXPECT_EQ(IsWindow(h) != FALSE, c.taken) << c.start;
+        EXPECT_EQ(GetPropW(h, TEXT("M")) == h, c.taken) << c.start;
+        DWORD pid = 0;
+        EXPECT_EQ(GetWindowThreadProcessId(h, &pid) != 0, c.taken) << c.start;
+    }
 }

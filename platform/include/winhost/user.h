@@ -900,6 +900,7 @@ typedef struct tagPOINTS {
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_PACKET 0xE7
 #define VK_PROCESSKEY 0xE5
 
 #define HTERROR (-2)

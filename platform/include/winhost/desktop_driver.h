@@ -1,0 +1,39 @@
+// Driving the machine's desktop from outside, as a tester would (never used by the installer):
+// the windows every process shows, and input and screenshots delivered through the run folder to
+// the process that owns the window concerned, which takes them on the same path as its display's
+// input.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+#include "user.h"
+
+namespace winhost::user::driver {
+
+struct DesktopWindow {
+    HWND handle;
+    DWORD pid;
+    std::u16string cls, title;
+    RECT rect;   // on the screen
+    BYTE alpha;  // 255 when not layered
+};
+
+// The visible top-level windows of every process of the machine, front first: the process that
+// activated a window last is in front, each process's windows in their Z order.
+std::vector<DesktopWindow> VisibleWindows();
+
+// Left button down and up at a screen point, delivered to the process whose window is there.
+// False when no window is there or it cannot be reached.
+bool Click(int x, int y);
+// A key pressed and released (with Alt held around it when `alt`), delivered to the foreground
+// process's focus window.
+bool Key(UINT vk, bool alt = false);
+// Text typed character by character (VK_PACKET key strokes, which TranslateMessage turns into
+// WM_CHAR), delivered like keys.
+bool Type(std::u16string_view text);
+// The machine's screen as the processes' displays compose it, as a PNG file. False when no process
+// answered within `timeoutMs` or the file cannot be written.
+bool Screenshot(const std::string& hostPath, DWORD timeoutMs = 5000);
+
+}  // namespace winhost::user::driver

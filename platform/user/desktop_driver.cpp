@@ -1,0 +1,165 @@
+// A tester's requests through the machine's desktop: the requesting side (winhost's commands) finds
+// the process concerned from the window tables and writes the request into its inbox; the receiving
+// side (the inbox thread of every process with windows) feeds input to the same injection path the
+// display uses, and writes its composed screen for screenshots.
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include "user_internal.h"
+#include "winhost/desktop_driver.h"
+
+namespace winhost::user {
+
+namespace {
+
+constexpr const char* kScreenSuffix = ".screen";
+
+// The raw screen: width and height as 32-bit numbers, then the rows, top first, 4 bytes a pixel.
+void WriteScreen(const std::string& path) {
+    ComposeAll();
+    auto screen = gdi::ScreenSurface();
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        int32_t size[2] = {screen->width, screen->height};
+        out.write(reinterpret_cast<const char*>(size), sizeof size);
+        for (int y = 0; y < screen->height; ++y)
+            out.write(reinterpret_cast<const char*>(screen->Row(y)), static_cast<std::streamsize>(screen->width) * 4);
+    }
+    std::rename(tmp.c_str(), path.c_str());
+}
+
+}  // namespace
+
+void HandleDriverRequest(const InboxRecord& r) {
+    if (r.kind == InboxRecord::Screenshot) {
+        WriteScreen(DesktopFile(static_cast<DWORD>(getpid()), kScreenSuffix));
+        return;
+    }
+    if (r.kind != InboxRecord::Input || r.message > InputEvent::Char) return;
+    InputEvent e{static_cast<InputEvent::Kind>(r.message)};
+    e.pt = POINT{static_cast<int32_t>(r.lParam & 0xFFFFFFFF), static_cast<int32_t>(r.lParam >> 32)};
+    e.key = static_cast<UINT>(r.wParam);
+    InjectInput(e);
+}
+
+}  // namespace winhost::user
+
+namespace winhost::user::driver {
+
+namespace {
+
+bool SendInput(DWORD pid, InputEvent::Kind kind, UINT key = 0, POINT pt = {}) {
+    InboxRecord r{0, static_cast<uint32_t>(kind), InboxRecord::Input, key,
+                  static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(pt.y)) << 32) |
+                                       static_cast<uint32_t>(pt.x))};
+    return SendToInbox(pid, r);
+}
+
+// The process of the foreground window: the one that activated a window last.
+DWORD ForegroundProcess() {
+    auto list = VisibleWindows();
+    return list.empty() ? 0 : list.front().pid;
+}
+
+bool ReadScreen(const std::string& path, std::shared_ptr<gdi::Surface>& out) {
+    std::ifstream in(path, std::ios::binary);
+    int32_t size[2];
+    if (!in.read(reinterpret_cast<char*>(size), sizeof size) || size[0] <= 0 || size[1] <= 0 || size[0] > 16384 ||
+        size[1] > 16384)
+        return false;
+    out = gdi::Surface::Create(size[0], size[1], 32, false);
+    for (int y = 0; y < size[1]; ++y)
+        if (!in.read(reinterpret_cast<char*>(out->Row(y)), static_cast<std::streamsize>(size[0]) * 4)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<DesktopWindow> VisibleWindows() {
+    std::vector<DesktopWindow> out;
+    for (auto& w : RemoteWindows(true, false))
+        if (w.visible) out.push_back(DesktopWindow{w.handle, w.pid, w.cls, w.title, w.rect, w.alpha});
+    return out;
+}
+
+bool Click(int x, int y) {
+    POINT pt{x, y};
+    for (auto& w : VisibleWindows()) {
+        if (!PtInRect(&w.rect, pt)) continue;
+        return SendInput(w.pid, InputEvent::Move, 0, pt) && SendInput(w.pid, InputEvent::Down, 0, pt) &&
+               SendInput(w.pid, InputEvent::Up, 0, pt);
+    }
+    return false;
+}
+
+bool Key(UINT vk, bool alt) {
+    DWORD pid = ForegroundProcess();
+    if (!pid) return false;
+    bool ok = true;
+    if (alt) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_MENU);
+    ok = ok && SendInput(pid, InputEvent::KeyDown, vk) && SendInput(pid, InputEvent::KeyUp, vk);
+    if (alt) ok = SendInput(pid, InputEvent::KeyUp, VK_MENU) && ok;
+    return ok;
+}
+
+bool Type(std::u16string_view text) {
+    DWORD pid = ForegroundProcess();
+    if (!pid) return false;
+    for (char16_t c : text) {
+        UINT packet = VK_PACKET | (static_cast<UINT>(c) << 16);
+        if (!SendInput(pid, InputEvent::KeyDown, packet) || !SendInput(pid, InputEvent::KeyUp, packet)) return false;
+    }
+    return true;
+}
+
+bool Screenshot(const std::string& hostPath, DWORD timeoutMs) {
+    auto windows = VisibleWindows();
+    // Processes from the back to the front, each once.
+    std::vector<DWORD> pids;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (std::find(pids.begin(), pids.end(), it->pid) == pids.end()) pids.push_back(it->pid);
+    std::shared_ptr<gdi::Surface> shot;
+    if (pids.empty()) {
+        // Nothing shows: the bare desktop as this process composes it.
+        ComposeAll();
+        return gdi::WritePng(*gdi::ScreenSurface(), hostPath);
+    }
+    static int request = 0;
+    for (DWORD pid : pids) {
+        std::string file = DesktopFile(pid, kScreenSuffix);
+        unlink(file.c_str());
+        if (!SendToInbox(pid, InboxRecord{0, 0, InboxRecord::Screenshot, static_cast<uint64_t>(++request), 0}))
+            return false;
+    }
+    for (DWORD pid : pids) {
+        std::string file = DesktopFile(pid, kScreenSuffix);
+        std::shared_ptr<gdi::Surface> screen;
+        for (DWORD waited = 0; access(file.c_str(), F_OK) != 0; waited += 10) {
+            if (waited >= timeoutMs) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        bool ok = ReadScreen(file, screen);
+        unlink(file.c_str());
+        if (!ok) return false;
+        if (!shot) {
+            shot = screen;  // the back process's screen, desktop included
+            continue;
+        }
+        // A process in front adds the pixels of its own windows.
+        for (auto& w : windows) {
+            if (w.pid != pid) continue;
+            RECT r{std::max<LONG>(0, w.rect.left), std::max<LONG>(0, w.rect.top),
+                   std::min<LONG>(w.rect.right, std::min(shot->width, screen->width)),
+                   std::min<LONG>(w.rect.bottom, std::min(shot->height, screen->height))};
+            for (LONG y = r.top; y < r.bottom; ++y)
+                if (r.right > r.left)
+                    std::copy_n(screen->Row(y) + r.left * 4, (r.right - r.left) * 4, shot->Row(y) + r.left * 4);
+        }
+    }
+    return gdi::WritePng(*shot, hostPath);
+}
+
+}  // namespace winhost::user::driver
