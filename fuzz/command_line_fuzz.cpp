@@ -53,7 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (taken) {
             FUZZ_CHECK(length > 3 && static_cast<int>(length) <= MaxInstallFolderBytes());
             FUZZ_CHECK(path[1] == ':' && path[2] == '\\');  // absolute, on a drive, never its root
-            for (const char* bad = "\"<>|*?"; *bad; ++bad) FUZZ_CHECK(std::strchr(path, *bad) == nullptr);
+            // No forbidden character; a trail byte of a double-byte character may be 0x7C ("|").
+            for (size_t k = 0; k < length; ++k) {
+                if (IsDBCSLeadByte(static_cast<BYTE>(path[k])) && k + 1 < length) {
+                    ++k;
+                    continue;
+                }
+                FUZZ_CHECK(std::strchr("\"<>|*?", path[k]) == nullptr);
+            }
         } else {
             FUZZ_CHECK(std::strcmp(path, before) == 0);
         }

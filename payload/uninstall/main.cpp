@@ -3,6 +3,7 @@
 // it quietly: no window, the result in the exit code and the install log.
 #include <cstdio>
 #include "engine/install_log.h"
+#include "engine/running_client.h"
 #include "removal.h"
 #include "uninstall_record.h"
 
@@ -54,6 +55,19 @@ bool IsRemovableFolder(const WideString& folder) {
              (folder.size() == system.size() || folder[system.size()] == u'\\'));
 }
 
+constexpr DWORD kClientCloseWait = 10000;
+constexpr DWORD kClientEndWait = 5000;
+
+// A running client holds its files: it is asked to close as the installer asks it, and ended when
+// it does not (the process that owns its marked window, nothing else).
+void CloseRunningClient() {
+    HWND client = FindWindowByMarker(ClientWindowMarker);
+    if (!client) return;
+    if (CloseClientWindows(client, kClientCloseWait)) return;
+    Log("uninstall: the client did not close; ending it");
+    TerminateClientProcess(client, kClientEndWait);
+}
+
 bool IsQuietSwitch(const WCHAR* arg) { return lstrcmpiW(arg, TEXT("-s")) == 0 || lstrcmpiW(arg, TEXT("/s")) == 0; }
 
 }  // namespace
@@ -78,6 +92,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     }
 
     Log("uninstall ", folder.c_str());
+    CloseRunningClient();
     RunRecordCommands(folder.c_str(), record);
     RemoveLinks(folder.c_str(), record);
     RemoveRegistration(folder.c_str(), record);

@@ -617,6 +617,7 @@ TEST_F(InstallerTest, LinksReportsAndTheClientOfACompleteInstall) {
 
 TEST_F(InstallerTest, ARepeatedInstallReportsAReinstallAndKeepsOneLinkOfEachKind) {
     ASSERT_EQ(Shipped().exitCode, 2);
+    CloseClient();  // a running client keeps its files: the second install would be incomplete
     ASSERT_EQ(Shipped().exitCode, 2);
     std::string reports = ReadHostFile(root_ + "/drive_c/ProgramData/Velkan/reports.log");
     EXPECT_EQ(Count(reports, "/0 install"), 1u) << reports;
@@ -643,6 +644,7 @@ TEST_F(InstallerTest, TheSubSalesIdentifierComesFromTheInstallersName) {
         std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
         std::filesystem::remove(folder + "/config/subSalesID.txt");
         ASSERT_EQ(Start(copy, {}, work_).exitCode, 2);
+        CloseClient();
         std::string stored = ReadHostFile(folder + "/config/subSalesID.txt");
         if (c.stored.empty()) {
             EXPECT_EQ(stored, "<missing>") << c.name;
