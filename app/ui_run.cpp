@@ -15,6 +15,13 @@ namespace {
 // Held open for the whole run: a second wizard finds it and gives way.
 constexpr const WCHAR* kSingleInstanceMutex = TEXT("OnlyOneQMT");
 
+// The start report runs the reporter and waits for it (up to three seconds); the first window
+// does not wait for that.
+DWORD WINAPI ReportStart(LPVOID) {
+    ReportInstallEvent(g_manifest->statStartInstall);
+    return 0;
+}
+
 }  // namespace
 
 // The welcome page is not built yet: the wizard goes straight to the progress page, which
@@ -33,7 +40,10 @@ int RunInteractive(HINSTANCE instance, LPWSTR, int) {
     }
     fw::g_module.Init(instance);
     SetClientLauncher(LaunchInstalledClient);
-    ReportInstallEvent(g_manifest->statStartInstall);
+    if (HANDLE reporter = ::CreateThread(nullptr, 0, ReportStart, nullptr, 0, nullptr))
+        ::CloseHandle(reporter);
+    else
+        ReportStart(nullptr);
     int code;
     {
         ThirdMainDlg page;

@@ -28,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 struct FirstFrame {
     double ms = -1;
@@ -74,6 +74,9 @@ FirstFrame TimeFirstFrame(const char* program) {
     env.push_back("WINHOST_ROOT=" + dir + "/machine");
     env.push_back("WINHOST_DISPLAY=headless");
     env.push_back("WINHOST_SCREENSHOT=" + shot);
+    // A small screen keeps the layer's screenshot after every frame cheap for both programs.
+    std::filesystem::create_directories(dir + "/machine");
+    std::ofstream(dir + "/machine/machine.ini") << "[machine]\nscreen=800x600\n";
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -161,6 +164,9 @@ int wmain(int, WCHAR**) {
         oneRss = std::max(oneRss, a.rssKiB);
         wizardRss = std::max(wizardRss, b.rssKiB);
     }
+    std::printf("samples (ms):");
+    for (int i = 0; i < kRounds; ++i) std::printf(" %.0f/%.0f", wizard[i], one[i]);
+    std::printf("  (wizard/one-window)\n");
     double w = Median(wizard), o = Median(one);
     std::printf("start: wizard's first window on screen after %.1f ms, one-window program after %.1f ms "
                 "(medians of %d), ratio %.2f (goal <= 1.5)\n", w, o, kRounds, w / o);
