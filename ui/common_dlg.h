@@ -8,9 +8,9 @@
 #include "framework.h"
 #include "png_button.h"
 #include "resource.h"
-#include "window_drag.h"
+#include "root_drag.h"
 
-class CCommonDlg : public fw::CDialogImpl<CCommonDlg>, public CBackgroundDrag<CCommonDlg> {
+class CCommonDlg : public fw::CDialogImpl<CCommonDlg>, public CRootDrag<CCommonDlg> {
 public:
     enum { IDD = IDD_COMMON_BOX };
     static constexpr int kQuestion = 4;
@@ -26,7 +26,7 @@ public:
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColorStatic)
-        CHAIN_MSG_MAP(CBackgroundDrag<CCommonDlg>)
+        CHAIN_MSG_MAP(CRootDrag<CCommonDlg>)
         MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     END_MSG_MAP()
 

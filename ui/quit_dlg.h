@@ -7,9 +7,9 @@
 #include "framework.h"
 #include "png_button.h"
 #include "resource.h"
-#include "window_drag.h"
+#include "root_drag.h"
 
-class CQuitDlg : public fw::CDialogImpl<CQuitDlg>, public CBackgroundDrag<CQuitDlg> {
+class CQuitDlg : public fw::CDialogImpl<CQuitDlg>, public CRootDrag<CQuitDlg> {
 public:
     enum { IDD = IDD_QUIT_BOX };
     static constexpr int kContinue = 1;
@@ -18,7 +18,7 @@ public:
     BEGIN_MSG_MAP(CQuitDlg)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        CHAIN_MSG_MAP(CBackgroundDrag<CQuitDlg>)
+        CHAIN_MSG_MAP(CRootDrag<CQuitDlg>)
         MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     END_MSG_MAP()
 

@@ -8,9 +8,9 @@
 #include "framework.h"
 #include "png_button.h"
 #include "resource.h"
-#include "window_drag.h"
+#include "root_drag.h"
 
-class CSetupDlg : public fw::CDialogImpl<CSetupDlg>, public CBackgroundDrag<CSetupDlg> {
+class CSetupDlg : public fw::CDialogImpl<CSetupDlg>, public CRootDrag<CSetupDlg> {
 public:
     enum { IDD = IDD_INSTALLED_NOTICE };
     static constexpr int kStartId = 6;
@@ -21,7 +21,7 @@ public:
     ~CSetupDlg() override;
 
     BEGIN_MSG_MAP(CSetupDlg)
-        CHAIN_MSG_MAP(CBackgroundDrag<CSetupDlg>)
+        CHAIN_MSG_MAP(CRootDrag<CSetupDlg>)
         MESSAGE_HANDLER(WM_CLOSE, OnClose)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)

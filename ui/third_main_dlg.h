@@ -12,18 +12,18 @@
 #include "percent_static.h"
 #include "progress_bar.h"
 #include "resource.h"
-#include "window_drag.h"
+#include "root_drag.h"
 
 class ThirdMainDlg : public fw::CDialogImpl<ThirdMainDlg>,
                      public CThirdBkgnd<ThirdMainDlg>,
-                     public CBackgroundDrag<ThirdMainDlg> {
+                     public CRootDrag<ThirdMainDlg> {
 public:
     enum { IDD = IDD_THIRD_PAGE };
     // Exit code of an installer whose install did not complete.
     static constexpr UINT kFailedExitCode = 1;
 
     BEGIN_MSG_MAP(ThirdMainDlg)
-        CHAIN_MSG_MAP(CBackgroundDrag<ThirdMainDlg>)
+        CHAIN_MSG_MAP(CRootDrag<ThirdMainDlg>)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)

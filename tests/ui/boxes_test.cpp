@@ -114,6 +114,31 @@ TEST_F(BoxTest, RefusingTheQuitBoxSendsNothingAndGoesOn) {
     EXPECT_EQ(ReporterLog(), "<missing>");
 }
 
+// A press on the background drags the box; a press on a button does not.
+TEST_F(BoxTest, TheBoxIsDraggedByItsBackground) {
+    UiThread ui([] { return ShowCommonBox(TEXT("text"), 4, nullptr); });
+    HWND box = WaitForWindow(ui.Id(), 300, 150);
+    ASSERT_NE(box, nullptr);
+    RECT before{};
+    ::GetWindowRect(box, &before);
+    test::MouseMove(before.left + 150, before.top + 15);
+    test::MouseDown();
+    ::Sleep(50);
+    test::MouseMove(before.left + 190, before.top + 45);
+    test::MouseUp();
+    RECT after{};
+    for (int i = 0; i < 100; ++i) {
+        ::Sleep(10);
+        ::GetWindowRect(box, &after);
+        if (after.left != before.left) break;
+    }
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 30);
+    ClickIn(box, 106, 113);
+    ASSERT_TRUE(ui.FinishedWithin(5000));
+    EXPECT_EQ(ui.Result(), 6);
+}
+
 // With no window of the thread active, the notice is centred on the work area.
 TEST_F(BoxTest, TheSecondInstanceNoticeTellsAndIsCentredOnTheScreen) {
     UiThread ui([] {
