@@ -76,7 +76,7 @@ FirstFrame TimeFirstFrame(const char* program) {
     env.push_back("WINHOST_SCREENSHOT=" + shot);
     // A small screen keeps the layer's screenshot after every frame cheap for both programs.
     std::filesystem::create_directories(dir + "/machine");
-    std::ofstream(dir + "/machine/machine.ini") << "[machine]\nscreen=800x600\n";
+    std::ofstream(dir + "/machine/machine.ini") << "[machine]\nscreen=600x450\n";
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
