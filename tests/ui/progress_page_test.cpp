@@ -2,7 +2,10 @@
 // runs, completes and hands over to the finish box, which starts the client and ends the process
 // with 0; an install that could not be made shows what failed, starts nothing and ends with a
 // non-zero code.
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <tuple>
 #include "app/install_session.h"
 #include "engine/install_result.h"
 #include "third_main_dlg.h"
@@ -22,12 +25,18 @@ protected:
 
     static bool Done() { return InstallSession::installDone.load(std::memory_order_acquire); }
 
-    // Moves the clock and waits until the page's thread has taken what fell due: a message sent
-    // to it is handled before its timers, so the second of two sends comes after them.
-    static void Step(HWND page, DWORD ms) {
+    static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+    static constexpr std::chrono::seconds kPatience{60};
+
+    // Moves the clock and waits (at most 50 ms of real time) until the page has taken a tick:
+    // every tick changes the fade step, the bar position or, while the bar holds, the head frame.
+    static void Step(const ThirdMainDlg& page, DWORD ms) {
+        auto state = [&page] { return std::tuple(page.m_nFadeStep, page.m_dBarPosition, page.m_bar.m_nBarFrame); };
+        auto before = state();
         test::AdvanceClock(ms);
-        ::SendMessageW(page, WM_NULL, 0, 0);
-        ::SendMessageW(page, WM_NULL, 0, 0);
+        auto start = std::chrono::steady_clock::now();
+        while (state() == before && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50))
+            std::this_thread::yield();
     }
 };
 
@@ -39,30 +48,39 @@ TEST_F(ProgressPageTest, ACompleteInstallRunsToTheFinishBoxWhichStartsTheClient)
     bool sawHold = false, sawFinish = false, shotPage = false;
     std::u16string percentAtFinish;
     bool capShownAtFinish = false;
-    int maxPercent = 0;
+    int maxPercent = 0, maxFinishAlpha = 0;
+    int doneAtStep = -1, tickAtCap = -1;
+    HWND finish = nullptr;
     // One tick of the bar per step, much faster than real time: the worker takes its real second
     // or two, so the page reaches 94 % first and holds there.
-    for (int step = 0; step < 60000 && !ui.FinishedWithin(0); ++step) {
-        Step(window, 30);
+    int step = 0;
+    for (auto start = Now(); !ui.FinishedWithin(0) && Now() - start < kPatience;) {
+        if (doneAtStep < 0 && Done()) {
+            doneAtStep = step;
+            EXPECT_EQ(page.m_nProgressTick, 284);  // the worker ends while the page holds
+        }
+        Step(page, 30);
         maxPercent = std::max(maxPercent, _wtoi(page.m_percent.m_szText));
+        if (tickAtCap < 0 && ::IsWindowVisible(page.m_endCap)) tickAtCap = page.m_nProgressTick;
         if (!Done() && page.m_nProgressTick == 284) {
             EXPECT_EQ(std::u16string(page.m_percent.m_szText), u"94");
             sawHold = true;
             if (!shotPage) KeepShot(window, "progress_page_94");
             shotPage = true;
-            ::Sleep(1);  // holding: give the worker the time
         }
-        if (!sawFinish) {
-            if (HWND finish = FindWindowOf(ui.Id(), 306, 93)) {
+        if (!finish) {
+            finish = FindWindowOf(ui.Id(), 306, 93);
+            if (finish) {
                 sawFinish = true;
                 percentAtFinish = page.m_percent.m_szText;
                 capShownAtFinish = ::IsWindowVisible(page.m_endCap);
                 ::Sleep(50);  // its first paint; the clock stands meanwhile
                 KeepShot(finish, "finish_box");
-                BYTE alpha = 0;
-                ::GetLayeredWindowAttributes(finish, nullptr, &alpha, nullptr);
-                EXPECT_LE(alpha, 153);
             }
+        } else if (::IsWindow(finish)) {
+            BYTE alpha = 0;
+            if (::GetLayeredWindowAttributes(finish, nullptr, &alpha, nullptr))
+                maxFinishAlpha = std::max<int>(maxFinishAlpha, alpha);
         }
     }
     ASSERT_TRUE(ui.FinishedWithin(5000));
@@ -71,6 +89,13 @@ TEST_F(ProgressPageTest, ACompleteInstallRunsToTheFinishBoxWhichStartsTheClient)
     EXPECT_EQ(percentAtFinish, u"100");
     EXPECT_TRUE(capShownAtFinish);
     EXPECT_LE(maxPercent, 100);
+    // The worker finished while the page held at tick 284: it completes within 30 ticks.
+    ASSERT_GE(doneAtStep, 0);
+    EXPECT_GE(tickAtCap, 300);
+    EXPECT_LE(tickAtCap, 284 + 30);
+    // The finish box never becomes more than 153/255 opaque.
+    EXPECT_GT(maxFinishAlpha, 0);
+    EXPECT_LE(maxFinishAlpha, 153);
     EXPECT_GE(page.m_nProgressTick, 300);
     EXPECT_EQ(LastInstallOutcome(), InstallOutcome::Complete);
     EXPECT_EQ(EndCodes(), std::vector<UINT>{0});
@@ -85,9 +110,8 @@ TEST_F(ProgressPageTest, WithoutLaunchAfterInstallTheFinishBoxStartsNothing) {
     UiThread ui([&] { return static_cast<int>(page.DoModal(nullptr)); });
     HWND window = WaitForWindow(ui.Id(), 550, 400);
     ASSERT_NE(window, nullptr);
-    for (int step = 0; step < 60000 && !ui.FinishedWithin(0); ++step) {
-        Step(window, 30);
-        if (Done() || page.m_nProgressTick == 284) ::Sleep(1);
+    for (auto start = Now(); !ui.FinishedWithin(0) && Now() - start < kPatience;) {
+        Step(page, 30);
     }
     ASSERT_TRUE(ui.FinishedWithin(5000));
     EXPECT_EQ(EndCodes(), std::vector<UINT>{0});
@@ -132,7 +156,7 @@ TEST_F(ProgressPageTest, KeysAndCloseRequestsDoNotStopThePage) {
     UiThread ui([&] { return static_cast<int>(page.DoModal(nullptr)); });
     HWND window = WaitForWindow(ui.Id(), 550, 400);
     ASSERT_NE(window, nullptr);
-    for (int step = 0; step < 30; ++step) Step(window, 10);
+    for (int step = 0; step < 30; ++step) Step(page, 10);
     ::SetForegroundWindow(window);
     test::Key(VK_ESCAPE);
     test::Key(VK_RETURN);
@@ -141,9 +165,8 @@ TEST_F(ProgressPageTest, KeysAndCloseRequestsDoNotStopThePage) {
     EXPECT_FALSE(ui.FinishedWithin(300));
     EXPECT_TRUE(::IsWindowVisible(window));
     // It still completes.
-    for (int step = 0; step < 60000 && !ui.FinishedWithin(0); ++step) {
-        Step(window, 30);
-        if (Done() || page.m_nProgressTick == 284) ::Sleep(1);
+    for (auto start = Now(); !ui.FinishedWithin(0) && Now() - start < kPatience;) {
+        Step(page, 30);
     }
     ASSERT_TRUE(ui.FinishedWithin(5000));
     EXPECT_EQ(EndCodes(), std::vector<UINT>{0});

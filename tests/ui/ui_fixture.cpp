@@ -58,8 +58,12 @@ UiThread::UiThread(std::function<int()> body) {
     while (!id_.load()) std::this_thread::yield();
 }
 
+// A case that failed half-way leaves its window up: the quit message unwinds its modal loops.
 UiThread::~UiThread() {
-    if (result_.valid()) result_.wait();
+    if (!result_.valid()) return;
+    if (result_.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        ::PostThreadMessageW(id_.load(), WM_QUIT, 0, 0);
+    result_.wait();
 }
 
 bool UiThread::FinishedWithin(DWORD ms) {
