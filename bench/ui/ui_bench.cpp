@@ -4,7 +4,8 @@
 //   most 1.5); each program runs headless on a fresh machine of its own, and its frames are read
 //   back from the screenshot file the layer writes after every change;
 // - memory: the resident set of both programs at that frame;
-// - idle: the CPU time a shown message box uses over three seconds with nothing to do (goal ~0).
+// - idle: the CPU time a shown message box uses over three seconds with nothing to do (goal ~0),
+//   and for comparison what the progress page's animation uses.
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 #include "common_dlg.h"
+#include "third_main_dlg.h"
+#include "window_preview.h"
 #include "framework.h"
 
 extern char** environ;
@@ -147,6 +150,30 @@ double IdleBoxCpu() {
     return cpu;
 }
 
+// The progress page counting (a preview: no install behind it) for three seconds: what its 30 ms
+// animation costs.
+double CountingPageCpu() {
+    fw::g_module.Init(nullptr);
+    double cpu;
+    {
+        ThirdMainDlg page;
+        page.Create(nullptr, kPreviewWindow);
+        page.ShowWindow(SW_SHOW);
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+        double cpu0 = CpuSeconds();
+        UINT_PTR end = ::SetTimer(nullptr, 0, 3000, nullptr);
+        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
+            if (m.message == WM_TIMER && !m.hwnd && m.wParam == end) break;
+            ::DispatchMessageW(&m);
+        }
+        cpu = CpuSeconds() - cpu0;
+        page.DestroyWindow();
+    }
+    fw::g_module.Term();
+    return cpu;
+}
+
 }  // namespace
 
 int wmain(int, WCHAR**) {
@@ -172,5 +199,6 @@ int wmain(int, WCHAR**) {
                 "(medians of %d), ratio %.2f (goal <= 1.5)\n", w, o, kRounds, w / o);
     std::printf("memory: wizard %ld KiB resident at its first frame, one-window program %ld KiB\n", wizardRss, oneRss);
     std::printf("idle: %.4f s of CPU over 3 s with a message box shown and idle (goal ~0)\n", IdleBoxCpu());
+    std::printf("counting: %.4f s of CPU over 3 s with the progress page counting\n", CountingPageCpu());
     return 0;
 }
