@@ -226,13 +226,15 @@ TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
     EXPECT_EQ(values, 10u);
 }
 
-TEST_F(InstallerTest, TheWizardBuildSaysItHasNoWizardYet) {
-    Outcome run = Wizard({});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.errors.find("wizard"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/Program Files (x86)/velkan_kdrn"));
-    Outcome misplaced = Wizard({"x", "/s"});  // a switch anywhere but first is no switch
-    EXPECT_NE(misplaced.errors.find("wizard"), std::string::npos);
+// Until the welcome page comes, the wizard goes straight to its progress page, installs into the
+// default folder and ends from its finish box; a switch anywhere but first is no switch.
+TEST_F(InstallerTest, TheWizardBuildInstallsThroughItsProgressPageAndEndsWithZero) {
+    setenv("WINHOST_DISPLAY", "headless", 1);
+    Outcome run = Wizard({"x", "/s"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
+    ExpectPayloadIn(folder);
+    EXPECT_NE(ClientLog(folder), "<missing>");
 }
 
 TEST_F(InstallerTest, SilentModesWithAPathAndLaunchChoice) {

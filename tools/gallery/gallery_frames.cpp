@@ -1,20 +1,20 @@
 #include "gallery_frames.h"
+#include "common_dlg.h"
+#include "finish_dlg.h"
+#include "quit_dlg.h"
+#include "setup_dlg.h"
+#include "third_main_dlg.h"
+#include "window_preview.h"
 #include "alpha_image.h"
-#include "box_background.h"
 #include "check_button.h"
-#include "check_button2.h"
 #include "my_static_ctrl.h"
 #include "normal_image.h"
 #include "normal_text_button.h"
 #include "page_background.h"
-#include "percent_static.h"
 #include "png_button.h"
-#include "progress_bar.h"
 #include "skin_font.h"
 #include "text_button.h"
 #include "window_drag.h"
-#include "window_fade.h"
-#include "window_region.h"
 
 namespace {
 
@@ -73,7 +73,24 @@ public:
         m_close.Create(m_hWnd, Rect(510, 13, 540, 33), TEXT("closeButton"), kButton, 0, 2002, 205);
         m_agree.Create(m_hWnd, Rect(16, 368, 106, 385), TEXT("checkButton"), kButton, 0, 2004, TEXT("已阅读并同意"));
         m_license.Create(m_hWnd, Rect(111, 368, 163, 385), TEXT("protocol"), kButton, 0, 2005, nullptr);
-        m_custom.Create(m_hWnd, Rect(400, 278, 473, 302), TEXT("customInstall"), kButton, 0, 2003, 209);
+        // After the path line, as the page places it.
+        SIZE extent = PathExtent();
+        m_custom.Create(m_hWnd, Rect(extent.cx / 2 + 244, 280, extent.cx / 2 + 244 + 73, 304), TEXT("customInstall"),
+                        kButton, 0, 2003, 209);
+    }
+
+    static constexpr LPCWSTR kPath = TEXT("C:\\Program Files (x86)\\velkan_kdrn");
+
+    SIZE PathExtent() {
+        HDC dc = GetDC();
+        HFONT font = CreateSkinFont(12);
+        HGDIOBJ previous = ::SelectObject(dc, font);
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, kPath, ::lstrlenW(kPath), &extent);
+        ::SelectObject(dc, previous);
+        ::DeleteObject(font);
+        ReleaseDC(dc);
+        return extent;
     }
 
     // The welcome page's lines over its background, drawn on every erase.
@@ -82,11 +99,10 @@ public:
         HFONT font = CreateSkinFont(12);
         HGDIOBJ previous = ::SelectObject(dc, font);
         ::SetTextColor(dc, RGB(122, 122, 122));
-        LPCWSTR path = TEXT("C:\\Program Files (x86)\\velkan_kdrn");
         SIZE extent{};
-        ::GetTextExtentPoint32W(dc, path, ::lstrlenW(path), &extent);
+        ::GetTextExtentPoint32W(dc, kPath, ::lstrlenW(kPath), &extent);
         RECT line{234 - extent.cx / 2, 284, 235 + extent.cx / 2, 284 + extent.cy};
-        ::DrawTextW(dc, path, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        ::DrawTextW(dc, kPath, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         RECT caption{415, 370, 530, 385};
         ::DrawTextW(dc, TEXT("www.velkan.cn"), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         HFONT bold = CreateSkinFont(12, FW_BOLD);
@@ -120,15 +136,15 @@ public:
         m_logo.Create(m_hWnd, Rect(13, 13, 233, 48), TEXT("LOGO"), kImage, 0, 1000, 202);
         m_minimise.Create(m_hWnd, Rect(480, 13, 510, 33), TEXT("minisizeButton"), kButton, 0, 2001, 207);
         m_close.Create(m_hWnd, Rect(510, 13, 540, 33), TEXT("closeButton"), kButton, 0, 2002, 205);
-        m_change.Create(m_hWnd, Rect(430, 145, 506, 177), TEXT("changePath"), kButton, 0, 2006, 211);
-        m_shortcut.Create(m_hWnd, Rect(110, 200, 230, 217), TEXT("shortcut"), kButton, 0, 2009, TEXT("创建桌面快捷方式"));
-        m_autorun.Create(m_hWnd, Rect(250, 200, 370, 217), TEXT("autorun"), kButton, 0, 2010, TEXT("开机自动启动"));
-        m_install.Create(m_hWnd, Rect(203, 300, 347, 348), TEXT("install"), kButton, 0, 2007, 212);
-        m_back.Create(m_hWnd, Rect(20, 360, 70, 385), TEXT("back"), kButton, 0, 2008, 214);
+        m_change.Create(m_hWnd, Rect(421, 145, 497, 177), TEXT("changePath"), kButton, 0, 2007, 211);
+        m_shortcut.Create(m_hWnd, Rect(105, 215, 240, 230), TEXT("quicklaunch"), kButton, 0, 2010, TEXT("自动创建快捷方式"));
+        m_autorun.Create(m_hWnd, Rect(105, 240, 240, 255), TEXT("autorun"), kButton, 0, 2009, TEXT("开机自动运行"));
+        m_install.Create(m_hWnd, Rect(350, 230, 494, 278), TEXT("installButton"), kButton, 0, 2008, 212);
+        m_back.Create(m_hWnd, Rect(20, 360, 70, 384), TEXT("backButton"), kButton, 0, 2011, 214);
     }
 
     int StateOf(int id) const override {
-        return id == 2009 ? m_shortcut.m_nChecked : id == 2010 ? m_autorun.m_nChecked : -1;
+        return id == 2010 ? m_shortcut.m_nChecked : id == 2009 ? m_autorun.m_nChecked : -1;
     }
 
 private:
@@ -137,120 +153,52 @@ private:
     CCheckButton m_shortcut, m_autorun;
 };
 
-class CProgressFrame : public CFrameWindow<CProgressFrame>, public CThirdBkgnd<CProgressFrame> {
+// A real window of the installer shown as a preview inside a host frame of its size: the host
+// passes the clicks the preview hands on to the gallery.
+template <class TDialog>
+class CPreviewFrame : public CFrameWindow<CPreviewFrame<TDialog>> {
 public:
-    BEGIN_MSG_MAP(CProgressFrame)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        CHAIN_MSG_MAP(CFrameWindow<CProgressFrame>)
-        CHAIN_MSG_MAP(CThirdBkgnd<CProgressFrame>)
+    using Base = CFrameWindow<CPreviewFrame<TDialog>>;
+
+    BEGIN_MSG_MAP(CPreviewFrame)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnPreviewClick)
+        CHAIN_MSG_MAP(Base)
     END_MSG_MAP()
 
-    void Build(HWND gallery, int index, int x, int y) {
-        CreateFrame(gallery, index, x, y, 550, 400);
-        m_bar.Build(m_hWnd);
-        m_logo.Create(m_hWnd, Rect(13, 13, 233, 48), TEXT("LOGO"), kImage, 0, 1000, 202);
-        m_banner.Create(m_hWnd, Rect(40, 60, 510, 230), TEXT("banner"), kImage, 0, 1000, 226);
-        m_percent.Create(m_hWnd, Rect(25, 265, 85, 305), TEXT("percent"), kImage, 0, 1001);
-        m_percent.SetPercent(0);
-        m_rightCap.Create(m_hWnd, Rect(519, 341, 524, 354), TEXT("progress"), kImage, 0, 1000, 220);
+    template <class... Args>
+    explicit CPreviewFrame(Args&&... args) : m_dialog(std::forward<Args>(args)...) {}
+
+    void Build(HWND gallery, int index, int x, int y, int width, int height) {
+        this->CreateFrame(gallery, index, x, y, width, height);
+        CreatePreview(m_dialog, this->m_hWnd, 0, 0);
     }
 
-    // The bar creeps along with its head frames cycling, and starts again when full.
-    void Tick() override {
-        m_bar.m_nBarFrame = (m_bar.m_nBarFrame + 1) % 3;
-        m_bar.m_nBarHeadX = m_bar.m_nBarHeadX > 500 ? 31 : m_bar.m_nBarHeadX + 3;
-        int percent = m_bar.m_nBarHeadX > 500 ? 100 : (m_bar.m_nBarHeadX - 31) * 100 / 470;
-        if (m_bar.m_nBarHeadX == 31) ::InvalidateRect(m_hWnd, nullptr, TRUE);  // wipe the old fill
-        m_bar.DrawProgressBar();
-        m_percent.SetPercent(percent);
+    int StateOf(int id) const override {
+        if constexpr (requires(const TDialog& d) { d.m_icons.m_nChecked; })
+            if (id == TDialog::kIconsId) return m_dialog.m_icons.m_nChecked;
+        return -1;
     }
+
+    TDialog m_dialog;
 
 private:
-    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-        m_bar.PaintProgressBar();
+    LRESULT OnPreviewClick(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+        if (wParam != 0 || !m_dialog.m_hWnd || !::GetDlgItem(m_dialog.m_hWnd, static_cast<int>(lParam))) {
+            bHandled = FALSE;
+            return 0;
+        }
+        ::PostMessageW(this->GetParent(), WM_GALLERY_CLICK, static_cast<WPARAM>(this->m_nIndex), lParam);
         return 0;
     }
-
-    CProgressBar m_bar;
-    CAlphaImage m_logo, m_banner, m_rightCap;
-    CPercentStatic m_percent;
 };
 
-// The quit box, the message box (both modes) and the finish notice: a picture background with cut
-// corners.
-class CBoxFrame : public CFrameWindow<CBoxFrame> {
-public:
-    enum class Kind { Quit, Question, Notice, Finish };
-
-    BEGIN_MSG_MAP(CBoxFrame)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        CHAIN_MSG_MAP(CFrameWindow<CBoxFrame>)
-    END_MSG_MAP()
-
-    void Build(HWND gallery, int index, int x, int y, Kind kind) {
-        bool finish = kind == Kind::Finish;
-        CreateFrame(gallery, index, x, y, finish ? 306 : 300, finish ? 93 : 150);
-        if (finish)
-            ApplyFinishRegion(m_hWnd);
-        else
-            ApplyBoxRegion(m_hWnd);
-        m_background.Build(m_hWnd, finish ? 225 : 215, kind == Kind::Quit ? TEXT("您确定取消安装Velkan吗？") : nullptr);
-        switch (kind) {
-        case Kind::Quit:
-            m_first.Create(m_hWnd, Rect(60, 100, 132, 126), TEXT("quit"), kButton, 0, 2020, 216);
-            m_second.Create(m_hWnd, Rect(168, 100, 240, 126), TEXT("continue"), kButton, 0, 2021, 217);
-            break;
-        case Kind::Question:
-            m_text = ::CreateWindowExW(0, TEXT("STATIC"), TEXT("安装路径所在磁盘空间不足，是否继续？"), kImage | SS_CENTER,
-                                       20, 45, 260, 40, m_hWnd, nullptr, nullptr, nullptr);
-            m_first.Create(m_hWnd, Rect(60, 100, 132, 126), TEXT("continue"), kButton, 0, 2022, 228);
-            m_second.Create(m_hWnd, Rect(168, 100, 240, 126), TEXT("quit"), kButton, 0, 2023, 229);
-            break;
-        case Kind::Notice:
-            m_text = ::CreateWindowExW(0, TEXT("STATIC"), TEXT("Velkan安装程序已经在运行\n只能运行一个"),
-                                       kImage | SS_CENTER, 20, 40, 260, 40, m_hWnd, nullptr, nullptr, nullptr);
-            m_first.Create(m_hWnd, Rect(114, 100, 186, 126), TEXT("continue"), kButton, 0, 2024, 230);
-            break;
-        case Kind::Finish:
-            break;
-        }
-    }
-
-private:
-    LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) { return m_background.Erase(reinterpret_cast<HDC>(wParam)); }
-
-    CBoxBackground m_background;
-    CPngButton m_first, m_second;
-    HWND m_text = nullptr;
-};
-
-// The installed notice: picture 233 decoded on every erase, its start and close buttons and the
-// dark check box.
-class CInstalledFrame : public CFrameWindow<CInstalledFrame> {
-public:
-    BEGIN_MSG_MAP(CInstalledFrame)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        CHAIN_MSG_MAP(CFrameWindow<CInstalledFrame>)
-    END_MSG_MAP()
-
-    void Build(HWND gallery, int index, int x, int y) {
-        CreateFrame(gallery, index, x, y, 400, 300);
-        m_close.Create(m_hWnd, Rect(366, 5, 395, 34), TEXT("close"), kButton, 0, 2030, 235);
-        m_start.Create(m_hWnd, Rect(127, 200, 273, 246), TEXT("start"), kButton, 0, 2031, 234);
-        m_startup.Create(m_hWnd, Rect(140, 260, 260, 278), TEXT("startup"), kButton, 0, 2032, TEXT("开机自动启动"));
-    }
-
-    int StateOf(int id) const override { return id == 2032 ? m_startup.m_nChecked : -1; }
-
-private:
-    // Answers 0 like the installed notice; the background is drawn all the same.
-    LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
-        return EraseInstalledNoticeBackground(reinterpret_cast<HDC>(wParam));
-    }
-
-    CPngButton m_close, m_start;
-    CCheckButton2 m_startup;
-};
+template <class TDialog, class... Args>
+void AddPreview(std::vector<std::unique_ptr<CGalleryFrame>>& frames, HWND gallery, int x, int y, int width,
+                int height, Args&&... args) {
+    auto frame = std::make_unique<CPreviewFrame<TDialog>>(std::forward<Args>(args)...);
+    frame->Build(gallery, static_cast<int>(frames.size()), x, y, width, height);
+    frames.push_back(std::move(frame));
+}
 
 // The license viewer's failure look: flat grey with the title icon, the failure picture, a text
 // and the refresh link.
@@ -299,23 +247,15 @@ std::vector<std::unique_ptr<CGalleryFrame>> CreateGalleryFrames(HWND gallery) {
     auto custom = std::make_unique<CCustomFrame>();
     custom->Build(gallery, 1, 570, 10);
     frames.push_back(std::move(custom));
-    auto progress = std::make_unique<CProgressFrame>();
-    progress->Build(gallery, 2, 10, 420);
-    frames.push_back(std::move(progress));
-    const CBoxFrame::Kind kinds[] = {CBoxFrame::Kind::Quit, CBoxFrame::Kind::Question, CBoxFrame::Kind::Notice};
-    for (int k = 0; k < 3; ++k) {
-        auto box = std::make_unique<CBoxFrame>();
-        box->Build(gallery, 3 + k, 1130, 10 + k * 160, kinds[k]);
-        frames.push_back(std::move(box));
-    }
-    auto finish = std::make_unique<CBoxFrame>();
-    finish->Build(gallery, 6, 570, 420, CBoxFrame::Kind::Finish);
-    frames.push_back(std::move(finish));
-    auto installed = std::make_unique<CInstalledFrame>();
-    installed->Build(gallery, 7, 1130, 490);
-    frames.push_back(std::move(installed));
+    AddPreview<ThirdMainDlg>(frames, gallery, 10, 420, 550, 400);
+    AddPreview<CQuitDlg>(frames, gallery, 1130, 10, 300, 150);
+    AddPreview<CCommonDlg>(frames, gallery, 1130, 170, 300, 150, TEXT("文件夹已经存在\n是否覆盖原有内容"), CCommonDlg::kQuestion);
+    AddPreview<CCommonDlg>(frames, gallery, 1130, 330, 300, 150, TEXT("Velkan安装程序已经在运行\n只能运行一个"),
+                           CCommonDlg::kNotice);
+    AddPreview<CFinishDlg>(frames, gallery, 570, 420, 306, 93);
+    AddPreview<CSetupDlg>(frames, gallery, 1130, 490, 400, 300);
     auto license = std::make_unique<CLicenseFrame>();
-    license->Build(gallery, 8, 570, 520);
+    license->Build(gallery, static_cast<int>(frames.size()), 570, 520);
     frames.push_back(std::move(license));
     return frames;
 }

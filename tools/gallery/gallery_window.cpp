@@ -9,7 +9,8 @@ const LPCWSTR kFrameNames[] = {TEXT("欢迎页"), TEXT("自定义安装页"), TE
                                TEXT("提示框(两键)"), TEXT("提示框(一键)"), TEXT("安装完成提示"), TEXT("已安装提示"),
                                TEXT("许可协议页")};
 
-bool IsCloseButton(int id) { return id == 2002 || id == 2030; }
+// The welcome frame's close button and the installed notice's (frame 7).
+bool IsCloseButton(size_t frame, int id) { return (frame == 0 && id == 2002) || (frame == 7 && id == 7); }
 
 }  // namespace
 
@@ -62,7 +63,7 @@ LRESULT CGalleryWindow::OnGalleryClick(UINT, WPARAM wParam, LPARAM lParam, BOOL&
         ::wsprintfW(text, TEXT("%s: 控件 %d"), kFrameNames[frame], id);
     ::SetWindowTextW(m_hStatus, text);
     if (id == 2001) ShowWindow(SW_MINIMIZE);
-    if (IsCloseButton(id)) {
+    if (IsCloseButton(frame, id)) {
         KillTimer(kTimerFadeIn);
         StartFade(m_hWnd, m_nFadeStep, kTimerFadeOutExit, kFadePeriod);
     }

@@ -1,15 +1,25 @@
 // Composes the skin's windows and picture strips onto one sheet and writes it as a PNG, after
 // checking every picture of the inventory (size, kind, format). Exit code 1 on any mismatch.
+// The installer's own windows are the real ones, opened as previews inside the sheet's window;
+// the pages not built yet are drawn from their pictures.
 //   skinsheet <sheet.png>
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include "common_dlg.h"
+#include "finish_dlg.h"
+#include "framework.h"
 #include "inventory.h"
 #include "mockups.h"
+#include "quit_dlg.h"
 #include "resource_image.h"
+#include "setup_dlg.h"
 #include "skin_font.h"
+#include "third_main_dlg.h"
+#include "window_preview.h"
 #include "winhost/gdi_host.h"
 #include "winhost/host.h"
+#include "winhost/user_test.h"
 
 namespace {
 
@@ -86,6 +96,76 @@ void Strips(HDC sheet, int left, int top, int right) {
     }
 }
 
+// The sheet: a window of the sheet's size that draws the labels, the pages not built yet and the
+// strips as its background, with the installer's windows as previews on it.
+class CSheetWindow : public fw::CWindowImpl<CSheetWindow, fw::CWindow, fw::CWinTraits<WS_POPUP | WS_CLIPCHILDREN, 0>> {
+public:
+    BEGIN_MSG_MAP(CSheetWindow)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    END_MSG_MAP()
+
+    CSheetWindow()
+        : m_question(TEXT("文件夹已经存在\n是否覆盖原有内容"), CCommonDlg::kQuestion),
+          m_notice(TEXT("Velkan安装程序已经在运行\n只能运行一个"), CCommonDlg::kNotice) {}
+
+    bool Open() {
+        RECT rect{0, 0, kSheetWidth, kSheetHeight};
+        if (!Create(nullptr, rect, TEXT("skin sheet"), WS_VISIBLE)) return false;
+        Show(m_progress, 1160, 40, 550, 400);
+        Show(m_quit, 20, 490, 300, 150);
+        Show(m_question, 340, 490, 300, 150);
+        Show(m_notice, 660, 490, 300, 150);
+        Show(m_finish, 980, 490, 306, 93);
+        Show(m_installed, 1310, 490, 400, 300);
+        return true;
+    }
+
+private:
+    // Each preview sits in a host of its own size: a window centres itself within its parent, and
+    // the layer's window DC (the progress page keeps one) stays where the window was when taken.
+    template <class TDialog>
+    void Show(TDialog& dialog, int x, int y, int width, int height) {
+        HWND host = ::CreateWindowExW(0, TEXT("STATIC"), nullptr, WS_CHILD | WS_VISIBLE, x, y, width, height, m_hWnd,
+                                      nullptr, nullptr, nullptr);
+        CreatePreview(dialog, host, 0, 0);
+    }
+
+    LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        HDC sheet = reinterpret_cast<HDC>(wParam);
+        RECT all{0, 0, kSheetWidth, kSheetHeight};
+        HBRUSH back = CreateSolidBrush(RGB(226, 231, 228));
+        FillRect(sheet, &all, back);
+        DeleteObject(back);
+        Label(sheet, 20, 16, TEXT("欢迎页 (201, 202, 205-207, 208, 209, 227)"));
+        Window(sheet, 20, 40, 550, 400, DrawWelcomePage, nullptr, 0);
+        Label(sheet, 590, 16, TEXT("自定义安装页 (201, 210-212 悬停, 214)"));
+        Window(sheet, 590, 40, 550, 400, DrawCustomInstallPage, nullptr, 0);
+        Label(sheet, 1160, 16, TEXT("进度页 ThirdMainDlg (201, 213, 218-223, 226)"));
+        Label(sheet, 20, 466, TEXT("退出框 CQuitDlg (215-217)"));
+        Label(sheet, 340, 466, TEXT("询问框 CCommonDlg 4 (215, 228, 229)"));
+        Label(sheet, 660, 466, TEXT("提示框 CCommonDlg 0 (215, 230)"));
+        Label(sheet, 980, 466, TEXT("完成提示 CFinishDlg (225)"));
+        Label(sheet, 1310, 466, TEXT("已安装提示 CSetupDlg (233-235)"));
+        Label(sheet, 20, 806, TEXT("许可页加载失败 (231, 232)"));
+        Window(sheet, 20, 830, 450, 300, DrawLicenseFailure, nullptr, 0);
+        Label(sheet, 500, 806, TEXT("按钮与小图 (帧 0 普通, 帧 1 悬停; 小图放大 3 倍)"));
+        Strips(sheet, 500, 830, kSheetWidth - 20);
+        return 1;
+    }
+
+    ThirdMainDlg m_progress;
+    CQuitDlg m_quit;
+    CCommonDlg m_question;
+    CCommonDlg m_notice;
+    CFinishDlg m_finish;
+    CSetupDlg m_installed;
+};
+
+void RunMessages() {
+    while (winhost::user::test::Pump() > 0) {
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, WCHAR** argv) {
@@ -96,51 +176,29 @@ int wmain(int argc, WCHAR** argv) {
     std::vector<std::string> problems = CheckInventory();
     for (const auto& p : problems) std::fprintf(stderr, "skinsheet: picture %s\n", p.c_str());
 
-    HDC screen = GetDC(nullptr);
-    HDC sheet = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kSheetWidth, kSheetHeight);
-    ReleaseDC(nullptr, screen);
-    SelectObject(sheet, bitmap);
-    RECT all{0, 0, kSheetWidth, kSheetHeight};
-    HBRUSH back = CreateSolidBrush(RGB(226, 231, 228));
-    FillRect(sheet, &all, back);
-    DeleteObject(back);
-
-    const POINT box[] = {{0, 2}, {2, 0}, {298, 0}, {300, 2}, {300, 147}, {297, 150}, {3, 150}, {0, 147}};
-    const POINT finish[] = {{0, 2}, {2, 0}, {304, 0}, {306, 2}, {306, 91}, {304, 93}, {2, 93}, {0, 91}};
-    Label(sheet, 20, 16, TEXT("欢迎页 (201, 202, 205-207, 208, 209, 227)"));
-    Window(sheet, 20, 40, 550, 400, DrawWelcomePage, nullptr, 0);
-    Label(sheet, 590, 16, TEXT("自定义安装页 (201, 210-212 悬停, 214)"));
-    Window(sheet, 590, 40, 550, 400, DrawCustomInstallPage, nullptr, 0);
-    Label(sheet, 1160, 16, TEXT("进度页 (201, 213, 218-223, 226)"));
-    Window(sheet, 1160, 40, 550, 400, DrawProgressPage, nullptr, 0);
-
-    Label(sheet, 20, 466, TEXT("退出框 (215-217)"));
-    Window(sheet, 20, 490, 300, 150, DrawQuitBox, box, 8);
-    Label(sheet, 340, 466, TEXT("询问框 (215, 228, 229)"));
-    Window(sheet, 340, 490, 300, 150, DrawQuestionBox, box, 8);
-    Label(sheet, 660, 466, TEXT("提示框 (215, 230 悬停)"));
-    Window(sheet, 660, 490, 300, 150, DrawNoticeBox, box, 8);
-    Label(sheet, 980, 466, TEXT("完成提示 (225)"));
-    Window(sheet, 980, 490, 306, 93, DrawFinishNotice, finish, 8);
-    // The finish notice as it shows at its brightest, alpha 153, over a desktop.
-    RECT desktop{970, 600, 1296, 710};
-    HBRUSH blue = CreateSolidBrush(RGB(38, 84, 140));
-    FillRect(sheet, &desktop, blue);
-    DeleteObject(blue);
-    Window(sheet, 980, 609, 306, 93, DrawFinishNotice, finish, 8, 153);
-    Label(sheet, 1310, 466, TEXT("已安装提示 (233-235)"));
-    Window(sheet, 1310, 490, 400, 300, DrawInstalledNotice, nullptr, 0);
-
-    Label(sheet, 20, 806, TEXT("许可页加载失败 (231, 232)"));
-    Window(sheet, 20, 830, 450, 300, DrawLicenseFailure, nullptr, 0);
-    Label(sheet, 500, 806, TEXT("按钮与小图 (帧 0 普通, 帧 1 悬停; 小图放大 3 倍)"));
-    Strips(sheet, 500, 830, kSheetWidth - 20);
-
+    namespace test = winhost::user::test;
+    test::UseFakeClock(true);
+    fw::g_module.Init(nullptr);
+    bool written = false;
     std::string out = winhost::Utf16ToUtf8(argv[1]);
-    bool written = winhost::gdi::WritePng(*winhost::gdi::SurfaceOfBitmap(bitmap), out);
-    DeleteDC(sheet);
-    DeleteObject(bitmap);
+    {
+        CSheetWindow sheet;
+        if (sheet.Open()) {
+            RunMessages();
+            // The progress page counts as in a run: its fade-in, then about 40 % on 30 ms ticks.
+            for (int step = 0; step < 18; ++step) {
+                test::AdvanceClock(10);
+                RunMessages();
+            }
+            for (int tick = 0; tick < 125; ++tick) {
+                test::AdvanceClock(30);
+                RunMessages();
+            }
+            written = test::WriteScreenshot(out, sheet);
+            sheet.DestroyWindow();
+        }
+    }
+    fw::g_module.Term();
     if (!written) {
         std::fprintf(stderr, "skinsheet: cannot write %s\n", out.c_str());
         return 1;

@@ -50,15 +50,6 @@ void AlphaImage(HDC window, const CImage& background, const RECT& rc, int id) {
     Place(window, rc, face.dc, false);
 }
 
-void NormalImage(HDC window, const RECT& rc, int id) {
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    CImage picture;
-    LoadResourceImage(picture, id, TEXT("PNG"));
-    Face face;
-    BuildKeyedFace(window, w, h, picture, POINT{0, 0}, face.dc, face.bitmap);
-    Place(window, rc, face.dc, true);
-}
-
 // A check box: the light kind on white keyed, or the dark kind on the notice's colour.
 void CheckButton(HDC window, const RECT& rc, const WCHAR* text, bool checked, bool dark) {
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
@@ -137,7 +128,7 @@ void DrawWelcomePage(HDC window) {
     CheckButton(window, RECT{16, 368, 106, 385}, TEXT("已阅读并同意"), true, false);
     TextButton(window, RECT{111, 368, 163, 385}, TEXT("许可协议"), RGB(90, 160, 90), RGB(255, 255, 255), SKIN_FONT_YAHEI);
     // The install folder, centred on x 234, and the custom-install button after it.
-    const WCHAR* path = TEXT("C:\\Program Files (x86)\\Velkan");
+    const WCHAR* path = TEXT("C:\\Program Files (x86)\\velkan_kdrn");
     HDC measure = CreateCompatibleDC(window);
     HFONT font = CreateSkinFont(12);
     SelectObject(measure, font);
@@ -148,7 +139,7 @@ void DrawWelcomePage(HDC window) {
     TextInBox(window, RECT{234 - cx.cx / 2, 284, 235 + cx.cx / 2, 284 + cx.cy}, path, 12, 0, RGB(122, 122, 122),
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     PngButton(window, RECT{cx.cx / 2 + 244, 280, cx.cx / 2 + 244 + 73, 304}, 209, 0);
-    TextInBox(window, RECT{415, 370, 530, 385}, TEXT("版本 3.2.1.1052"), 12, 0, RGB(122, 122, 122),
+    TextInBox(window, RECT{415, 370, 530, 385}, TEXT("www.velkan.cn"), 12, 0, RGB(122, 122, 122),
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     TextInBox(window, RECT{310, 370, 410, 385}, TEXT("Velkan科技荣誉出品"), 12, FW_BOLD, RGB(150, 150, 150),
               DT_SINGLELINE | DT_CENTER | DT_VCENTER);
@@ -172,83 +163,6 @@ void DrawCustomInstallPage(HDC window) {
     CheckButton(window, RECT{105, 215, 240, 230}, TEXT("自动创建快捷方式"), true, false);
     CheckButton(window, RECT{105, 240, 240, 255}, TEXT("开机自动运行"), false, false);
     PngButton(window, RECT{20, 360, 70, 384}, 214, 0);
-}
-
-void DrawProgressPage(HDC window) {
-    CImage background;
-    PageBackground(window, background);
-    CImage track, cap;
-    LoadResourceImage(track, 213, TEXT("PNG"));
-    PremultiplyAlpha(track, false);
-    track.AlphaBlend(window, 25, 340, 500, 15, 0, 0, 500, 15);
-    LoadResourceImage(cap, 218, TEXT("PNG"));
-    cap.AlphaBlend(window, 26, 341, 5, 13, 0, 0, 5, 13);
-    Text(window, 85, 275, TEXT("%"), 22, 0, RGB(200, 225, 200));
-    Text(window, 25, 310, TEXT("正在为您安装Velkan"), 13, 0, RGB(200, 225, 200));
-    WindowButtons(window, background);
-    AlphaImage(window, background, RECT{30, 100, 500, 270}, 226);
-    NormalImage(window, RECT{519, 341, 524, 354}, 220);
-    // The percentage control at 42: two digits 20 pixels in, over its piece of the background.
-    Text(window, 25 + 20, 270, TEXT("42"), 30, 0, RGB(200, 225, 200));
-    // The bar: the fill column stretched to the head, then head frame 1.
-    int headX = 31 + 42 * 470 / 100;
-    CImage fill, head;
-    LoadResourceImage(fill, 219, TEXT("PNG"));
-    LoadResourceImage(head, 222, TEXT("PNG"));
-    HDC column = CreateCompatibleDC(window);
-    HGDIOBJ old = SelectObject(column, fill.GetHBITMAP());
-    StretchBlt(window, 31, 341, headX - 31, 13, column, 0, 0, 1, 13, SRCCOPY);
-    SelectObject(column, old);
-    DeleteDC(column);
-    head.AlphaBlend(window, headX, 341, 20, 13, 0, 0, 20, 13);
-}
-
-namespace {
-
-void BoxBackground(HDC window, int id) {
-    // Drawn onto the fresh face without premultiplying, as the boxes do.
-    CImage picture;
-    LoadResourceImage(picture, id, TEXT("PNG"));
-    Face face;
-    CreateFace(window, picture.GetWidth(), picture.GetHeight(), face.dc, face.bitmap);
-    picture.AlphaBlend(face.dc, 0, 0, picture.GetWidth(), picture.GetHeight(), 0, 0, picture.GetWidth(),
-                       picture.GetHeight());
-    BitBlt(window, 0, 0, picture.GetWidth(), picture.GetHeight(), face.dc, 0, 0, SRCCOPY);
-}
-
-}  // namespace
-
-void DrawQuitBox(HDC window) {
-    BoxBackground(window, 215);
-    Text(window, 70, 40, TEXT("您确定取消安装Velkan吗？"), 14, 0, RGB(13, 150, 13));
-    PngButton(window, RECT{70, 80, 142, 106}, 217, 0);
-    PngButton(window, RECT{160, 80, 232, 106}, 216, 1);
-}
-
-void DrawQuestionBox(HDC window) {
-    BoxBackground(window, 215);
-    TextInBox(window, RECT{30, 25, 270, 90}, TEXT("安装目录已存在\n是否继续安装到该目录？"), 14, 0, RGB(13, 150, 13),
-              DT_CENTER | DT_WORDBREAK);
-    PngButton(window, RECT{70, 100, 142, 126}, 228, 0);
-    PngButton(window, RECT{160, 100, 232, 126}, 229, 0);
-}
-
-void DrawNoticeBox(HDC window) {
-    BoxBackground(window, 215);
-    TextInBox(window, RECT{30, 25, 270, 90}, TEXT("磁盘空间不够\n请选择其它安装路径\n确保磁盘有20M的空间"), 14, 0,
-              RGB(13, 150, 13), DT_CENTER | DT_WORDBREAK);
-    PngButton(window, RECT{114, 100, 186, 126}, 230, 1);
-}
-
-void DrawFinishNotice(HDC window) { BoxBackground(window, 225); }
-
-void DrawInstalledNotice(HDC window) {
-    CImage background;
-    LoadResourceImage(background, 233, TEXT("PNG"));
-    background.BitBlt(window, 0, 0, 400, 300, 0, 0, SRCCOPY);
-    PngButton(window, RECT{370, 1, 399, 30}, 235, 0);
-    PngButton(window, RECT{127, 200, 273, 246}, 234, 0);
-    CheckButton(window, RECT{116, 260, 289, 276}, TEXT("生成桌面图标和任务栏图标"), true, true);
 }
 
 void DrawLicenseFailure(HDC window) {

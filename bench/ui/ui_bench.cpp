@@ -1,0 +1,204 @@
+// Prints, measured side by side in one run:
+// - start: the time from starting the wizard build to the first screen frame that shows its first
+//   window, as a ratio to the same time of the smallest windowed program of the layer (goal at
+//   most 1.5); each program runs headless on a fresh machine of its own, and its frames are read
+//   back from the screenshot file the layer writes after every change;
+// - memory: the resident set of both programs at that frame;
+// - idle: the CPU time a shown message box uses over three seconds with nothing to do (goal ~0),
+//   and for comparison what the progress page's animation uses.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "common_dlg.h"
+#include "third_main_dlg.h"
+#include "window_preview.h"
+#include "framework.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRounds = 7;
+
+struct FirstFrame {
+    double ms = -1;
+    long rssKiB = 0;
+};
+
+// True when the screenshot decodes and its centre differs from its corner: a window is on it.
+bool ShowsAWindow(const std::string& shot) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, shot.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    size_t stride = PNG_IMAGE_ROW_STRIDE(image);
+    const png_byte* corner = &pixels[0];
+    const png_byte* centre = &pixels[(image.height / 2) * stride + (image.width / 2) * 3];
+    return !std::equal(corner, corner + 3, centre);
+}
+
+long ResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Starts `program` headless on a fresh machine and waits for its first frame with a window.
+FirstFrame TimeFirstFrame(const char* program) {
+    FirstFrame result;
+    char pattern[] = "/tmp/ui-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return result;
+    std::string dir = pattern, shot = dir + "/shot.png";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("WINHOST_", 0) != 0) env.push_back(v);
+    }
+    env.push_back("WINHOST_ROOT=" + dir + "/machine");
+    env.push_back("WINHOST_DISPLAY=headless");
+    env.push_back("WINHOST_SCREENSHOT=" + shot);
+    // A small screen keeps the layer's screenshot after every frame cheap for both programs.
+    std::filesystem::create_directories(dir + "/machine");
+    std::ofstream(dir + "/machine/machine.ini") << "[machine]\nscreen=600x450\n";
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) == 0) {
+        struct timespec seen{};
+        for (;;) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (ms > 20000) break;
+            struct stat st{};
+            if (stat(shot.c_str(), &st) == 0 &&
+                (st.st_mtim.tv_sec != seen.tv_sec || st.st_mtim.tv_nsec != seen.tv_nsec)) {
+                if (ShowsAWindow(shot)) {
+                    result.ms = ms;
+                    result.rssKiB = ResidentKiB(pid);
+                    break;
+                }
+                seen = st.st_mtim;
+            }
+            usleep(200);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return result;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A shown notice box, and this thread blocked in GetMessage until a timer three seconds away.
+double IdleBoxCpu() {
+    fw::g_module.Init(nullptr);
+    double cpu;
+    {
+        CCommonDlg box(TEXT("Velkan安装程序已经在运行\n只能运行一个"), CCommonDlg::kNotice);
+        box.Create(nullptr);
+        box.ShowWindow(SW_SHOW);
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+        double cpu0 = CpuSeconds();
+        ::SetTimer(nullptr, 0, 3000, nullptr);
+        while (::GetMessageW(&m, nullptr, 0, 0) > 0 && m.message != WM_TIMER) ::DispatchMessageW(&m);
+        cpu = CpuSeconds() - cpu0;
+        box.DestroyWindow();
+    }
+    fw::g_module.Term();
+    return cpu;
+}
+
+// The progress page counting (a preview: no install behind it) for three seconds: what its 30 ms
+// animation costs.
+double CountingPageCpu() {
+    fw::g_module.Init(nullptr);
+    double cpu;
+    {
+        ThirdMainDlg page;
+        page.Create(nullptr, kPreviewWindow);
+        page.ShowWindow(SW_SHOW);
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+        double cpu0 = CpuSeconds();
+        UINT_PTR end = ::SetTimer(nullptr, 0, 3000, nullptr);
+        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
+            if (m.message == WM_TIMER && !m.hwnd && m.wParam == end) break;
+            ::DispatchMessageW(&m);
+        }
+        cpu = CpuSeconds() - cpu0;
+        page.DestroyWindow();
+    }
+    fw::g_module.Term();
+    return cpu;
+}
+
+}  // namespace
+
+int wmain(int, WCHAR**) {
+    std::vector<double> wizard, one;
+    long wizardRss = 0, oneRss = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        FirstFrame a = TimeFirstFrame(ONE_WINDOW_PROGRAM);
+        FirstFrame b = TimeFirstFrame(WIZARD_PROGRAM);
+        if (a.ms < 0 || b.ms < 0) {
+            std::fprintf(stderr, "ui_bench: a program showed no window within 20 s\n");
+            return 1;
+        }
+        one.push_back(a.ms);
+        wizard.push_back(b.ms);
+        oneRss = std::max(oneRss, a.rssKiB);
+        wizardRss = std::max(wizardRss, b.rssKiB);
+    }
+    std::printf("samples (ms):");
+    for (int i = 0; i < kRounds; ++i) std::printf(" %.0f/%.0f", wizard[i], one[i]);
+    std::printf("  (wizard/one-window)\n");
+    double w = Median(wizard), o = Median(one);
+    std::printf("start: wizard's first window on screen after %.1f ms, one-window program after %.1f ms "
+                "(medians of %d), ratio %.2f (goal <= 1.5)\n", w, o, kRounds, w / o);
+    std::printf("memory: wizard %ld KiB resident at its first frame, one-window program %ld KiB\n", wizardRss, oneRss);
+    std::printf("idle: %.4f s of CPU over 3 s with a message box shown and idle (goal ~0)\n", IdleBoxCpu());
+    std::printf("counting: %.4f s of CPU over 3 s with the progress page counting\n", CountingPageCpu());
+    return 0;
+}
