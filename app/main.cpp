@@ -9,14 +9,15 @@
 #include "launch.h"
 #include "package_manifest.h"
 #include "ui_run.h"
+#include "wide_string.h"
 
 namespace {
 
 void TraceArguments(int argc, WCHAR** argv) {
-    std::u16string joined;
+    WideString joined;
     for (int i = 0; i < argc; ++i) {
         joined += argv[i];
-        joined += u' ';
+        joined += TEXT(' ');
     }
     OutputDebugStringW(joined.c_str());
 }

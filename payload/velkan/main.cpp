@@ -4,23 +4,24 @@
 #include <cstdio>
 #include <string>
 #include "win32.h"
+#include "wide_string.h"
 
 namespace {
 
-std::u16string ProgramFolder() {
+WideString ProgramFolder() {
     WCHAR path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::u16string p(path, n < MAX_PATH ? n : 0);
-    return p.substr(0, p.rfind(u'\\'));
+    WideString p(path, n < MAX_PATH ? n : 0);
+    return p.substr(0, p.rfind(TEXT('\\')));
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
-    std::u16string logFolder = ProgramFolder() + u"\\log";
+    WideString logFolder = ProgramFolder() + TEXT("\\log");
     CreateDirectoryW(logFolder.c_str(), nullptr);
-    std::u16string logPath = logFolder + u"\\client.log";
-    FILE* log = _wfsopen(logPath.c_str(), u"a", _SH_DENYNO);
+    WideString logPath = logFolder + TEXT("\\client.log");
+    FILE* log = _wfsopen(logPath.c_str(), TEXT("a"), _SH_DENYNO);
     if (!log) return 1;
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -30,7 +31,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     int entryCode = 0;
     for (int i = 1; i < __argc; ++i) {
         const WCHAR* a = __wargv[i];
-        if (a[0] == u'-' && a[1] == u'e' && a[2] == u'=') entryCode = _wtoi(a + 3);
+        if (a[0] == TEXT('-') && a[1] == TEXT('e') && a[2] == TEXT('=')) entryCode = _wtoi(a + 3);
     }
     std::fprintf(log, "%04u-%02u-%02u %02u:%02u:%02u started", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                  now.wSecond);
