@@ -15,6 +15,7 @@ struct MachineConfig {
     int screenWidth = 1920;
     int screenHeight = 1080;
     bool shellPinVerbs = true;  // the shell offers "taskbarpin"/"taskbarunpin" (Windows 7 and 8)
+    UINT codePage = 936;        // the system code page: CP_ACP, GetACP() and the A functions
 };
 
 // Absolute host path of the machine folder (WINHOST_ROOT, or a default under the user's data
@@ -48,8 +49,10 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // ---- text ----
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string AnsiToUtf16(std::string_view text);  // code page 936
-std::string Utf16ToAnsi(std::u16string_view text);  // code page 936, "?" for what it cannot hold
+// The machine's code page (machine.ini; 936 when it names one this host cannot convert).
+UINT AnsiCodePage();
+std::u16string AnsiToUtf16(std::string_view text);  // the machine's code page
+std::string Utf16ToAnsi(std::u16string_view text);  // the machine's code page, "?" for what it cannot hold
 
 // ---- errors ----
 DWORD ErrorFromErrno(int err);
