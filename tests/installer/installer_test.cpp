@@ -138,10 +138,10 @@ TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
     EXPECT_EQ(record.substr(192, 19), "kdrn_std/5.2.0.1216");
 
     const std::u16string path = u"C:\\Program Files (x86)\\velkan_kdrn";
-    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), Utf16Data(path));
-    EXPECT_EQ(Value(kUninstallKey, u"UninstallString"), Utf16Data(u"\"" + path + u"\\Uninstall.exe\""));
-    EXPECT_EQ(Value(kUninstallKey, u"QuietUninstallString"), Utf16Data(u"\"" + path + u"\\Uninstall.exe\" -s"));
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(path + u"\\velkan.exe"));
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), RegStringData(path));
+    EXPECT_EQ(Value(kUninstallKey, u"UninstallString"), RegStringData(u"\"" + path + u"\\Uninstall.exe\""));
+    EXPECT_EQ(Value(kUninstallKey, u"QuietUninstallString"), RegStringData(u"\"" + path + u"\\Uninstall.exe\" -s"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(path + u"\\velkan.exe"));
     EXPECT_EQ(Value(kRunKey, u"velkan"), "<missing>");  // the silent modes clear autoRun
 
     std::string p = Cp936(path);
@@ -172,7 +172,7 @@ TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
     ASSERT_EQ(Shipped().exitCode, 2);
     ExpectPayloadIn(folder);
     EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"C:\\Program Files (x86)\\velkan_kdrn\\velkan.exe"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(u"C:\\Program Files (x86)\\velkan_kdrn\\velkan.exe"));
     // The log holds this run's lines only: one record, ten values.
     std::string log = InstallLog();
     EXPECT_NE(log.find("create file succeed\r\n"), std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(InstallerTest, AnotherDriveAndCharactersWithoutACodePagePlace) {
     Outcome run = Wizard({"/s", "x", "D:\\游戏\\V\u0E01x", "0"});
     EXPECT_EQ(run.exitCode, 2);
     ExpectPayloadIn(root_ + "/drive_d/游戏/V x");
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"D:\\游戏\\V x\\velkan.exe"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(u"D:\\游戏\\V x\\velkan.exe"));
 }
 
 TEST_F(InstallerTest, BadPathArgumentsAreRefusedBeforeAnythingChanges) {
@@ -247,7 +247,7 @@ TEST_F(InstallerTest, AForbiddenCharacterFailsTheFoldersAndTheLogTells) {
     EXPECT_EQ(run.exitCode, 2);
     std::string log = InstallLog();
     EXPECT_EQ(log.rfind("C:\\bad<name\\uninstall.dat\r\nopen failed\r\nerror code   123\r\nvalue data: ", 0), 0u) << log;
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"C:\\bad<name\\velkan.exe"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(u"C:\\bad<name\\velkan.exe"));
 }
 
 TEST_F(InstallerTest, AReadOnlyFileInTheWayStaysAndTheRestIsInstalled) {

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The Windows build and the side-by-side check of the host layer against Wine.
+#
+#   scripts/windows.sh           build both Windows builds, then compare
+#   scripts/windows.sh --build   build only
+#
+# 1. Installs what is missing (mingw-w64, Wine, lnkinfo, the zh_CN locale; apt-get).
+# 2. Builds the installers and payload programs for Windows: build/windows/i686/ (the shipped
+#    32-bit target; only compiled and linked, 32-bit programs do not run here) and
+#    build/windows/x86_64/ (run under wine64). Also the Linux build in build/.
+# 3. Installs with the x86_64 build under wine64 and with the Linux build on an x86 machine folder,
+#    the same command lines on both, and compares the install folder (data files byte for byte),
+#    the uninstall record, the install log, the registry and the links. Any difference fails the
+#    check, except the documented differences of Wine's listed in normalise_* below.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+OUT=$ROOT/build/windows
+mode=${1:-all}
+
+say() { printf '== %s\n' "$*"; }
+fail() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
+
+# ---- 1. packages ----
+packages=(cmake ninja-build g++ ccache g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
+  liblnk-utils locales-all)
+[ "$mode" = --build ] || packages+=(wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  log=$(mktemp)
+  if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log"
+    fail "installing the packages failed"
+  fi
+  rm -f "$log"
+fi
+
+# ---- 2. builds ----
+export CCACHE_BASEDIR=$ROOT
+jobs=${JOBS:-2}
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+for arch in i686 x86_64; do
+  say "Windows build $arch"
+  [ -f "$OUT/$arch/build.ninja" ] || cmake -S . -B "$OUT/$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" "${launcher[@]}" >/dev/null
+  cmake --build "$OUT/$arch" -j"$jobs"
+  # The programs sit together: the installers and the payload programs they carry.
+  cp "$OUT/$arch/payload/stage/"{velkan.exe,Uninstall.exe,UninstallLsp.exe,VersionCollect.exe,js.dll} "$OUT/$arch/"
+done
+
+# The image kinds: PE32 for i686 (what ships), PE32+ for x86_64; js.dll's export undecorated.
+check_image() {  # FILE EXPECTED-FORMAT
+  local format
+  format=$(objdump -f "$1" 2>/dev/null | sed -n 's/.*file format //p' | head -n1)
+  [ -n "$format" ] || format=$(x86_64-w64-mingw32-objdump -f "$1" | sed -n 's/.*file format //p' | head -n1)
+  [ "$format" = "$2" ] || fail "$1 is $format, not $2"
+}
+for f in velkan_setup.exe velkan_setup_wizard.exe velkan.exe Uninstall.exe UninstallLsp.exe VersionCollect.exe js.dll; do
+  check_image "$OUT/i686/$f" pei-i386
+  check_image "$OUT/x86_64/$f" pei-x86-64
+done
+for arch in i686 x86_64; do
+  "$arch-w64-mingw32-objdump" -p "$OUT/$arch/js.dll" | grep -Eq '^\s*\[ *[0-9]+\] velkan_encode$' ||
+    fail "$arch js.dll does not export velkan_encode by its plain name"
+  "$arch-w64-mingw32-objdump" -p "$OUT/$arch/velkan_setup.exe" | grep -q 'Subsystem.*(Windows GUI)' ||
+    fail "$arch velkan_setup.exe is not a GUI program"
+done
+say "i686 and x86_64 images are the expected PE kinds"
+
+say "Linux build"
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build build -j"$jobs" --target velkan_setup velkan_setup_wizard winhost_tool
+[ "$mode" = --build ] && exit 0
+
+# ---- 3. the comparison ----
+WINE=$(command -v wine64 || true)
+[ -n "$WINE" ] || WINE=/usr/lib/wine/wine64
+WINESERVER=$(command -v wineserver || true)
+[ -n "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+[ -x "$WINE" ] || fail "wine64 is not installed"
+export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+user=$(id -un)
+work=$OUT/compare
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+
+# Everything Wine runs is bounded, so the check can never hang.
+wine_run() {  # PREFIX SECONDS ARGS...
+  local prefix=$1 seconds=$2
+  shift 2
+  WINEPREFIX=$prefix timeout --kill-after=10 "$seconds" "$WINE" "$@"
+}
+stop_wine() {
+  for p in "$work"/wine-*; do
+    [ -d "$p" ] && WINEPREFIX=$p timeout 30 "$WINESERVER" -k 2>/dev/null || true
+  done
+}
+trap stop_wine EXIT
+
+# A fresh Wine prefix with the folders the layer's machine has (Quick Launch, the taskbar's).
+make_prefix() {  # PREFIX
+  local prefix=$1
+  WINEPREFIX=$prefix WINEARCH=win64 timeout --kill-after=10 180 "$WINE" wineboot -i >/dev/null 2>&1 ||
+    fail "wineboot did not finish within 180 s"
+  WINEPREFIX=$prefix timeout 60 "$WINESERVER" -w || true
+  local appdata="$prefix/drive_c/users/$user/AppData/Roaming"
+  mkdir -p "$appdata/Microsoft/Internet Explorer/Quick Launch/User Pinned/TaskBar"
+}
+
+# The layer's machine: an x86 machine, where a 32-bit program sees what a 64-bit one sees under
+# Wine's x64 prefix (HKLM\SOFTWARE without redirection, C:\Program Files).
+make_machine() {  # ROOT
+  mkdir -p "$1"
+  printf '[machine]\narchitecture=x86\nuser=%s\nscreen=1920x1080\nshellPinVerbs=1\ncodePage=936\n' "$user" >"$1/machine.ini"
+}
+
+# ---- normalising: the documented differences of Wine's ----
+# Wine's profile folder is C:\users\NAME, the layer's (as Windows') C:\Users\NAME.
+norm_text() {
+  sed -e "s#[Cc]:\\\\\\\\[Uu]sers\\\\\\\\#C:\\\\\\\\Users\\\\\\\\#g" -e 's#[Cc]:\\[Uu]sers\\#C:\\Users\\#g'
+}
+
+# Registry .reg text (UTF-16LE from Wine's regedit, UTF-8 from the layer) as sorted UTF-8 lines of
+# the installer's keys only.
+reg_lines() {  # FILE
+  local f=$1
+  if [ "$(head -c2 "$f" | od -An -tx1 | tr -d ' ')" = fffe ]; then
+    iconv -f UTF-16LE -t UTF-8 "$f" | sed '1s/^\xef\xbb\xbf//'
+  else
+    cat "$f"
+  fi | tr -d '\r' | norm_text | awk '
+    /^\[/ { key = $0; next }
+    /^;/ || /^$/ || /^Windows Registry Editor/ || /^REGEDIT4/ { next }
+    { print key " " $0 }' | LC_ALL=C sort
+}
+
+# Links: what lnkinfo reads of each, without the parts that name the machine rather than the link
+# (volume serial, times, the droid identifiers of the link tracker).
+lnk_text() {  # FILE
+  lnkinfo "$1" 2>/dev/null | grep -E '^\s+(Local path|Command line arguments|Working directory|Icon location|Description|Relative path|Show window|File attributes)' |
+    sed -e 's/[[:space:]]\+/ /g' | norm_text || true
+}
+
+# Install tree listing: relative path, kind, size and the hash of data files.
+tree_text() {  # FOLDER
+  (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while IFS= read -r f; do
+    if [ -d "$f" ]; then echo "d $f"; else echo "f $f $(stat -c %s "$f") $(sha256sum <"$f" | cut -c1-16)"; fi
+  done)
+}
+
+compare() {  # WHAT LAYER-FILE WINE-FILE
+  if ! diff -u --label "layer: $1" --label "wine: $1" "$2" "$3" >"$work/diff.txt"; then
+    echo "DIFFERENT: $1"
+    head -n 60 "$work/diff.txt"
+    failures=$((failures + 1))
+  else
+    echo "same: $1"
+  fi
+}
+
+# One install on both sides, then the comparison of what it left.
+compare_install() {  # NAME PROGRAM ARGS...
+  local name=$1 program=$2
+  shift 2
+  say "install '$name': $program $*"
+  local machine=$work/machine-$name prefix=$work/wine-$name
+  make_machine "$machine"
+  WINHOST_ROOT=$machine timeout 120 "$ROOT/build/$program" "$@" >"$work/$name-layer.out" 2>&1 || true
+  make_prefix "$prefix"
+  wine_run "$prefix" 180 "$OUT/x86_64/$program" "$@" >"$work/$name-wine.out" 2>&1 || true
+  WINEPREFIX=$prefix timeout 60 "$WINESERVER" -w || true
+
+  local lc=$machine/drive_c wc=$prefix/drive_c
+  # The install folder: the one given, or the default under Program Files.
+  local folder="Program Files/velkan_kdrn"
+  [ $# -ge 3 ] && folder=$(printf '%s' "$3" | sed -e 's#^[Cc]:\\##' -e 's#\\#/#g')
+  [ -d "$lc/$folder" ] || { echo "the layer installed nothing into $folder"; failures=$((failures + 1)); return; }
+  [ -d "$wc/$folder" ] || { echo "Wine installed nothing into $folder"; failures=$((failures + 1)); return; }
+
+  # Files the client writes when it starts carry the time; left out of the tree, compared apart.
+  tree_text "$lc/$folder" | grep -v '^f ./log/' >"$work/$name-tree-layer.txt"
+  tree_text "$wc/$folder" | grep -v '^f ./log/' >"$work/$name-tree-wine.txt"
+  compare "$name: install folder" "$work/$name-tree-layer.txt" "$work/$name-tree-wine.txt"
+
+  iconv -f CP936 -t UTF-8 "$lc/$folder/uninstall.dat" | norm_text >"$work/$name-record-layer.txt" 2>/dev/null || true
+  iconv -f CP936 -t UTF-8 "$wc/$folder/uninstall.dat" | norm_text >"$work/$name-record-wine.txt" 2>/dev/null || true
+  compare "$name: uninstall record" "$work/$name-record-layer.txt" "$work/$name-record-wine.txt"
+
+  iconv -f CP936 -t UTF-8 "$lc/Windows/install.log" | norm_text >"$work/$name-log-layer.txt" 2>/dev/null || true
+  iconv -f CP936 -t UTF-8 "$wc/windows/install.log" | norm_text >"$work/$name-log-wine.txt" 2>/dev/null || true
+  compare "$name: install log" "$work/$name-log-layer.txt" "$work/$name-log-wine.txt"
+
+  # Registry: the installer's keys, exported on both sides as regedit files.
+  : >"$work/$name-reg-layer.txt"
+  : >"$work/$name-reg-wine.txt"
+  for key in 'HKLM\SOFTWARE\quorl' 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\velkan' \
+             'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'; do
+    if WINHOST_ROOT=$machine "$ROOT/build/winhost" reg export "$key" "$work/layer.reg" 2>/dev/null; then
+      reg_lines "$work/layer.reg" >>"$work/$name-reg-layer.txt"
+    fi
+    if wine_run "$prefix" 60 reg export "$key" 'C:\windows\temp\wine.reg' /y >/dev/null 2>&1; then
+      reg_lines "$wc/windows/temp/wine.reg" >>"$work/$name-reg-wine.txt"
+    fi
+  done
+  compare "$name: registry" "$work/$name-reg-layer.txt" "$work/$name-reg-wine.txt"
+
+  # Links: every .lnk the install left, by its place relative to the drive.
+  : >"$work/$name-lnk-layer.txt"
+  : >"$work/$name-lnk-wine.txt"
+  (cd "$lc" && find . -iname '*.lnk' | norm_path | LC_ALL=C sort) >"$work/$name-lnks-layer.txt"
+  (cd "$wc" && find . -iname '*.lnk' | norm_path | LC_ALL=C sort) >"$work/$name-lnks-wine.txt"
+  compare "$name: link files" "$work/$name-lnks-layer.txt" "$work/$name-lnks-wine.txt"
+  while IFS= read -r l; do
+    local lf wf
+    lf=$(cd "$lc" && find . -ipath "$(unnorm_glob "$l")" | head -n1)
+    wf=$(cd "$wc" && find . -ipath "$(unnorm_glob "$l")" | head -n1)
+    { echo "$l"; [ -n "$lf" ] && lnk_text "$lc/$lf"; } >>"$work/$name-lnk-layer.txt"
+    { echo "$l"; [ -n "$wf" ] && lnk_text "$wc/$wf"; } >>"$work/$name-lnk-wine.txt"
+  done <"$work/$name-lnks-layer.txt"
+  compare "$name: links" "$work/$name-lnk-layer.txt" "$work/$name-lnk-wine.txt"
+}
+
+# Host paths of links, with the folders Wine names otherwise in the layer's (Windows') words.
+norm_path() { sed -e 's#^\./users/#./Users/#' -e 's#^\./programdata/#./ProgramData/#I'; }
+unnorm_glob() { printf '%s' "$1"; }
+
+compare_install default velkan_setup.exe
+compare_install silent velkan_setup_wizard.exe /S x 'C:\Games\Velkan Test' 0 1
+
+if [ "$failures" -gt 0 ]; then
+  fail "$failures difference(s) between the layer and Wine (files in $work)"
+fi
+say "the layer and Wine left the same install"
