@@ -57,26 +57,28 @@ done
 
 # The image kinds: PE32 for i686 (what ships), PE32+ for x86_64; js.dll's export undecorated.
 check_image() {  # FILE EXPECTED-FORMAT
-  local format
-  format=$(objdump -f "$1" 2>/dev/null | sed -n 's/.*file format //p' | head -n1)
-  [ -n "$format" ] || format=$(x86_64-w64-mingw32-objdump -f "$1" | sed -n 's/.*file format //p' | head -n1)
-  [ "$format" = "$2" ] || fail "$1 is $format, not $2"
+  local header format
+  header=$(x86_64-w64-mingw32-objdump -f "$1")
+  format=$(grep -m1 -o 'file format .*' <<<"$header")
+  [ "$format" = "file format $2" ] || fail "$1 is ${format:-unknown}, not $2"
 }
 for f in velkan_setup.exe velkan_setup_wizard.exe velkan.exe Uninstall.exe UninstallLsp.exe VersionCollect.exe js.dll; do
   check_image "$OUT/i686/$f" pei-i386
   check_image "$OUT/x86_64/$f" pei-x86-64
 done
 for arch in i686 x86_64; do
-  "$arch-w64-mingw32-objdump" -p "$OUT/$arch/js.dll" | grep -Eq '^\s*\[ *[0-9]+\] velkan_encode$' ||
-    fail "$arch js.dll does not export velkan_encode by its plain name"
-  "$arch-w64-mingw32-objdump" -p "$OUT/$arch/velkan_setup.exe" | grep -q 'Subsystem.*(Windows GUI)' ||
-    fail "$arch velkan_setup.exe is not a GUI program"
+  exports=$("$arch-w64-mingw32-objdump" -p "$OUT/$arch/js.dll")
+  grep -Eq '^\s*\[ *[0-9]+\] velkan_encode$' <<<"$exports" || fail "$arch js.dll does not export velkan_encode by its plain name"
+  headers=$("$arch-w64-mingw32-objdump" -p "$OUT/$arch/velkan_setup.exe")
+  grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "$arch velkan_setup.exe is not a GUI program"
 done
 say "i686 and x86_64 images are the expected PE kinds"
 
 say "Linux build"
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$jobs" --target velkan_setup velkan_setup_wizard winhost_tool
+LINUX=${VELKAN_LINUX_BUILD:-$ROOT/build}
+# A fresh checkout: the Linux build's packages and configuration come from setup.sh.
+[ -f "$LINUX/build.ninja" ] || scripts/setup.sh
+cmake --build "$LINUX" -j"$jobs" --target velkan_setup velkan_setup_wizard winhost_tool
 [ "$mode" = --build ] && exit 0
 
 # ---- 3. the comparison ----
@@ -124,40 +126,58 @@ make_machine() {  # ROOT
 
 # ---- normalising: the documented differences of Wine's ----
 # Wine's profile folder is C:\users\NAME, the layer's (as Windows') C:\Users\NAME.
-norm_text() {
-  sed -e "s#[Cc]:\\\\\\\\[Uu]sers\\\\\\\\#C:\\\\\\\\Users\\\\\\\\#g" -e 's#[Cc]:\\[Uu]sers\\#C:\\Users\\#g'
-}
+norm_text() { sed -E 's/([Cc]:\\{1,2})users\\/\1Users\\/Ig'; }
 
-# Registry .reg text (UTF-16LE from Wine's regedit, UTF-8 from the layer) as sorted UTF-8 lines of
-# the installer's keys only.
+# A .reg file (both sides write UTF-16LE with a byte-order mark) as sorted "[key] value" lines of
+# the installer's keys and values only (Wine's prefix has keys of its own under Uninstall and Run).
 reg_lines() {  # FILE
-  local f=$1
-  if [ "$(head -c2 "$f" | od -An -tx1 | tr -d ' ')" = fffe ]; then
-    iconv -f UTF-16LE -t UTF-8 "$f" | sed '1s/^\xef\xbb\xbf//'
-  else
-    cat "$f"
-  fi | tr -d '\r' | norm_text | awk '
+  iconv -f UTF-16LE -t UTF-8 "$1" | sed '1s/^\xef\xbb\xbf//' | tr -d '\r' | norm_text | awk '
     /^\[/ { key = $0; next }
-    /^;/ || /^$/ || /^Windows Registry Editor/ || /^REGEDIT4/ { next }
-    { print key " " $0 }' | LC_ALL=C sort
+    /^;/ || /^$/ || /^Windows Registry Editor/ { next }
+    tolower(key " " $0) ~ /quorl|velkan|kedran/ { print key " " $0 }' | LC_ALL=C sort
 }
 
-# Links: what lnkinfo reads of each, without the parts that name the machine rather than the link
-# (volume serial, times, the droid identifiers of the link tracker).
+# Links: what lnkinfo reads of each link's header and target information, without what describes
+# the machine or the target's build rather than the link (times, the target's size, the volume's
+# serial; this lnkinfo also shows the target's size in place of the show and hot-key values).
+# Documented differences of Wine's (its IShellLink::Save, Wine 8):
+#   - Wine leaves the header's copy of the target's attributes 0 (and its times and size); Windows,
+#     and the layer, fill them from the target (0x20, archive): the attributes are left out.
+#   - Wine writes no relative path string beside the target's LinkInfo: left out.
+#   - Wine writes an empty arguments string for SetArguments(""), the layer none; both mean no
+#     arguments: an empty "Command line arguments" line is dropped.
+#   The target ID list Wine also writes is not compared (the layer writes LinkInfo only).
 lnk_text() {  # FILE
-  lnkinfo "$1" 2>/dev/null | grep -E '^\s+(Local path|Command line arguments|Working directory|Icon location|Description|Relative path|Show window|File attributes)' |
-    sed -e 's/[[:space:]]\+/ /g' | norm_text || true
+  lnkinfo "$1" 2>/dev/null | awk '/^Link target identifier/ { exit } { print }' |
+    grep -E '^\s+(Local path|Working directory|Command line arguments|Icon location|Icon index|Description|Drive type)' |
+    sed -e 's/[[:space:]]\+/ /g' | grep -vE '^ Command line arguments :[[:space:]]*$' | norm_text || true
 }
 
-# Install tree listing: relative path, kind, size and the hash of data files.
+# Install tree listing: relative path, kind, and size and hash of data files. The payload's
+# programs are built for each side (ELF on the layer, PE for Wine), so only their names count.
+programs=' ./velkan.exe ./Uninstall.exe ./UninstallLsp.exe ./VersionCollect.exe ./js.dll '
 tree_text() {  # FOLDER
   (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while IFS= read -r f; do
-    if [ -d "$f" ]; then echo "d $f"; else echo "f $f $(stat -c %s "$f") $(sha256sum <"$f" | cut -c1-16)"; fi
+    if [ -d "$f" ]; then
+      echo "d $f"
+    elif [[ "$programs" == *" $f "* ]]; then
+      echo "f $f (program)"
+    else
+      echo "f $f $(stat -c %s "$f") $(sha256sum <"$f" | cut -c1-16)"
+    fi
   done)
 }
 
+record_text() {  # FILE
+  [ -f "$1" ] || { echo "<missing>"; return; }
+  tr -s '\0' '\n' <"$1" | iconv -f CP936 -t UTF-8 2>/dev/null | norm_text || true
+}
+
 compare() {  # WHAT LAYER-FILE WINE-FILE
-  if ! diff -u --label "layer: $1" --label "wine: $1" "$2" "$3" >"$work/diff.txt"; then
+  if [ ! -s "$2" ]; then
+    echo "NOTHING TO COMPARE: $1 (the layer's side is empty)"
+    failures=$((failures + 1))
+  elif ! diff -u --label "layer: $1" --label "wine: $1" "$2" "$3" >"$work/diff.txt"; then
     echo "DIFFERENT: $1"
     head -n 60 "$work/diff.txt"
     failures=$((failures + 1))
@@ -173,7 +193,7 @@ compare_install() {  # NAME PROGRAM ARGS...
   say "install '$name': $program $*"
   local machine=$work/machine-$name prefix=$work/wine-$name
   make_machine "$machine"
-  WINHOST_ROOT=$machine timeout 120 "$ROOT/build/$program" "$@" >"$work/$name-layer.out" 2>&1 || true
+  WINHOST_ROOT=$machine timeout 120 "$LINUX/$program" "$@" >"$work/$name-layer.out" 2>&1 || true
   make_prefix "$prefix"
   wine_run "$prefix" 180 "$OUT/x86_64/$program" "$@" >"$work/$name-wine.out" 2>&1 || true
   WINEPREFIX=$prefix timeout 60 "$WINESERVER" -w || true
@@ -190,8 +210,9 @@ compare_install() {  # NAME PROGRAM ARGS...
   tree_text "$wc/$folder" | grep -v '^f ./log/' >"$work/$name-tree-wine.txt"
   compare "$name: install folder" "$work/$name-tree-layer.txt" "$work/$name-tree-wine.txt"
 
-  iconv -f CP936 -t UTF-8 "$lc/$folder/uninstall.dat" | norm_text >"$work/$name-record-layer.txt" 2>/dev/null || true
-  iconv -f CP936 -t UTF-8 "$wc/$folder/uninstall.dat" | norm_text >"$work/$name-record-wine.txt" 2>/dev/null || true
+  # The record is fixed-size fields padded with NUL: one line per field for a readable difference.
+  record_text "$lc/$folder/uninstall.dat" >"$work/$name-record-layer.txt"
+  record_text "$wc/$folder/uninstall.dat" >"$work/$name-record-wine.txt"
   compare "$name: uninstall record" "$work/$name-record-layer.txt" "$work/$name-record-wine.txt"
 
   iconv -f CP936 -t UTF-8 "$lc/Windows/install.log" | norm_text >"$work/$name-log-layer.txt" 2>/dev/null || true
@@ -201,9 +222,9 @@ compare_install() {  # NAME PROGRAM ARGS...
   # Registry: the installer's keys, exported on both sides as regedit files.
   : >"$work/$name-reg-layer.txt"
   : >"$work/$name-reg-wine.txt"
-  for key in 'HKLM\SOFTWARE\quorl' 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\velkan' \
+  for key in 'HKLM\SOFTWARE\quorl' 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' \
              'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'; do
-    if WINHOST_ROOT=$machine "$ROOT/build/winhost" reg export "$key" "$work/layer.reg" 2>/dev/null; then
+    if WINHOST_ROOT=$machine "$LINUX/winhost" reg export "$key" "$work/layer.reg" 2>/dev/null; then
       reg_lines "$work/layer.reg" >>"$work/$name-reg-layer.txt"
     fi
     if wine_run "$prefix" 60 reg export "$key" 'C:\windows\temp\wine.reg' /y >/dev/null 2>&1; then
