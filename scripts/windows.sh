@@ -11,7 +11,8 @@
 # 3. Installs with the x86_64 build under wine64 and with the Linux build on an x86 machine folder,
 #    the same command lines on both, and compares the install folder (data files byte for byte),
 #    the uninstall record, the install log, the registry and the links. Any difference fails the
-#    check, except the documented differences of Wine's listed in normalise_* below.
+#    check, except the documented differences of Wine's named in the comments below. The skin's
+#    pictures, decoded by Windows' imaging component under Wine and by the layer, are compared too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -78,7 +79,7 @@ say "Linux build"
 LINUX=${VELKAN_LINUX_BUILD:-$ROOT/build}
 # A fresh checkout: the Linux build's packages and configuration come from setup.sh.
 [ -f "$LINUX/build.ninja" ] || scripts/setup.sh
-cmake --build "$LINUX" -j"$jobs" --target velkan_setup velkan_setup_wizard winhost_tool
+cmake --build "$LINUX" -j"$jobs" --target velkan_setup velkan_setup_wizard winhost_tool picturecheck
 [ "$mode" = --build ] && exit 0
 
 # ---- 3. the comparison ----
@@ -253,7 +254,22 @@ compare_install() {  # NAME PROGRAM ARGS...
 norm_path() { sed -e 's#^\./users/#./Users/#' -e 's#^\./programdata/#./ProgramData/#I'; }
 unnorm_glob() { printf '%s' "$1"; }
 
+# The skin's pictures as the skin decodes them: the system's decoder (WIC) under Wine against the
+# layer's. Documented difference of Wine's: Wine 8's WIC format converter cannot turn the 4-bit
+# palette PNG with translucent entries (235) into 32-bit BGRA (WINCODEC_ERR_UNSUPPORTEDOPERATION),
+# which Windows' converter does; that picture is left out.
+compare_pictures() {  # PREFIX
+  say "skin pictures"
+  mkdir -p "$work/machine-pictures"
+  WINHOST_ROOT=$work/machine-pictures timeout 60 "$LINUX/tools/picturecheck/picturecheck.exe" |
+    grep -v '^235 ' >"$work/pictures-layer.txt" || true
+  wine_run "$1" 60 "$OUT/x86_64/tools/picturecheck/picturecheck.exe" 2>/dev/null | tr -d '\r' |
+    grep -v '^235 ' >"$work/pictures-wine.txt" || true
+  compare "skin pictures" "$work/pictures-layer.txt" "$work/pictures-wine.txt"
+}
+
 compare_install default velkan_setup.exe
+compare_pictures "$work/wine-default"
 compare_install silent velkan_setup_wizard.exe /S x 'C:\Games\Velkan Test' 0 1
 
 if [ "$failures" -gt 0 ]; then

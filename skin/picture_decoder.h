@@ -1,5 +1,5 @@
 // The picture decoder the skin's images come from: PNG, JPEG or BMP bytes, recognised by their
-// content, decoded into a DIB section. Windows decodes with its imaging component (WIC); the host
+// content, decoded into a bottom-up DIB section. Windows decodes with its imaging component (WIC); the host
 // layer with its own decoder. Pictures with an alpha channel come out as 32 bits per pixel
 // (B, G, R, A, straight alpha); others as 24 or fewer bits without alpha.
 #pragma once

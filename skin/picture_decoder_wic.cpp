@@ -1,8 +1,10 @@
 // The picture decoder on Windows: the Windows Imaging Component decodes and converts to 32-bit BGRA
-// (pictures that can be transparent) or 24-bit BGR, copied into a top-down DIB section.
+// (pictures that can be transparent) or 24-bit BGR, then turned into a bottom-up DIB section.
 #include "picture_decoder.h"
 
 #include <wincodec.h>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,17 +63,24 @@ bool Decode(const void* data, DWORD size, HBITMAP* bitmap, bool* hasAlpha) {
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = static_cast<LONG>(width);
-    bmi.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, the order WIC copies in
+    bmi.bmiHeader.biHeight = static_cast<LONG>(height);  // bottom-up, as the layer's decoder makes them
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = alpha ? 32 : 24;
     bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP section = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!section) return false;
+    // The whole picture at once (converters of packed palette formats copy only whole pictures),
+    // top row first, then the rows in the DIB's order.
     const UINT stride = ((width * bmi.bmiHeader.biBitCount + 31) / 32) * 4;
-    if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) {
+    std::vector<BYTE> topDown(static_cast<size_t>(stride) * height);
+    if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(topDown.size()), topDown.data()))) {
         DeleteObject(section);
         return false;
+    }
+    for (UINT y = 0; y < height; ++y) {
+        std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(height - 1 - y) * stride,
+                    topDown.data() + static_cast<size_t>(y) * stride, stride);
     }
     *bitmap = section;
     *hasAlpha = alpha;
