@@ -2,12 +2,13 @@
 # The Windows build and the side-by-side check of the host layer against Wine.
 #
 #   scripts/windows.sh           build both Windows builds, then compare
-#   scripts/windows.sh --build   build only
+#   scripts/windows.sh --build   build the Windows builds only
 #
 # 1. Installs what is missing (mingw-w64, Wine, lnkinfo, the zh_CN locale; apt-get).
 # 2. Builds the installers and payload programs for Windows: build/windows/i686/ (the shipped
 #    32-bit target; only compiled and linked, 32-bit programs do not run here) and
-#    build/windows/x86_64/ (run under wine64). Also the Linux build in build/.
+#    build/windows/x86_64/ (run under wine64). The comparison also builds the Linux build in build/
+#    (VELKAN_LINUX_BUILD names another), set up by setup.sh in a fresh checkout.
 # 3. Installs with the x86_64 build under wine64 and with the Linux build on an x86 machine folder,
 #    the same command lines on both, and compares the install folder (data files byte for byte),
 #    the uninstall record, the install log, the registry and the links. Any difference fails the
@@ -75,12 +76,13 @@ for arch in i686 x86_64; do
 done
 say "i686 and x86_64 images are the expected PE kinds"
 
+[ "$mode" = --build ] && exit 0
+
 say "Linux build"
 LINUX=${VELKAN_LINUX_BUILD:-$ROOT/build}
 # A fresh checkout: the Linux build's packages and configuration come from setup.sh.
 [ -f "$LINUX/build.ninja" ] || scripts/setup.sh
 cmake --build "$LINUX" -j"$jobs" --target velkan_setup velkan_setup_wizard winhost_tool picturecheck
-[ "$mode" = --build ] && exit 0
 
 # ---- 3. the comparison ----
 WINE=$(command -v wine64 || true)
