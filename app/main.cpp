@@ -11,14 +11,15 @@
 #include "machine_check.h"
 #include "package_manifest.h"
 #include "ui_run.h"
+#include "wide_string.h"
 
 namespace {
 
 void TraceArguments(int argc, WCHAR** argv) {
-    std::basic_string<WCHAR> joined;
+    WideString joined;
     for (int i = 0; i < argc; ++i) {
         joined += argv[i];
-        joined += u' ';
+        joined += TEXT(' ');
     }
     OutputDebugStringW(joined.c_str());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "win32.h"
+#include "wide_string.h"
 
 namespace fw {
 
@@ -80,7 +81,7 @@ private:
         bool disabled = false;
         int check = -1;  // -1: never set, left alone
         bool hasText = false;
-        std::u16string text;
+        WideString text;
     };
 
     template <class F>

@@ -1,5 +1,7 @@
 #include "image.h"
+
 #include <mutex>
+#include "picture_decoder.h"
 
 namespace {
 
@@ -11,7 +13,7 @@ ULONG_PTR g_decoderToken = 0;
 bool EnsureDecoderStarted() {
     std::lock_guard<std::mutex> lock(g_decoderLock);
     if (g_decoderToken) return true;
-    return ImagingStartup(&g_decoderToken) == IMAGING_OK;
+    return StartPictureDecoder(&g_decoderToken);
 }
 
 // Runs a draw with the image's bitmap selected into a memory DC.
@@ -38,7 +40,7 @@ CImage::~CImage() {
     Destroy();
     std::lock_guard<std::mutex> lock(g_decoderLock);
     if (--g_nImages == 0 && g_decoderToken) {
-        ImagingShutdown(g_decoderToken);
+        StopPictureDecoder(g_decoderToken);
         g_decoderToken = 0;
     }
 }
@@ -60,8 +62,8 @@ bool CImage::LoadFromMemory(const void* data, DWORD size) {
     Destroy();
     if (!EnsureDecoderStarted()) return false;
     HBITMAP bitmap = nullptr;
-    DWORD flags = 0;
-    if (ImagingDecodeMemory(data, size, &bitmap, &flags) != IMAGING_OK) return false;
+    bool hasAlpha = false;
+    if (!DecodePicture(data, size, &bitmap, &hasAlpha)) return false;
     DIBSECTION ds;
     if (GetObjectW(bitmap, sizeof(ds), &ds) != sizeof(ds)) {
         DeleteObject(bitmap);
@@ -80,7 +82,7 @@ bool CImage::LoadFromMemory(const void* data, DWORD size) {
         m_nPitch = ds.dsBm.bmWidthBytes;
         m_pBits = lowest;
     }
-    m_bHasAlpha = (flags & IMAGING_FLAG_HAS_ALPHA) != 0;
+    m_bHasAlpha = hasAlpha;
     return true;
 }
 

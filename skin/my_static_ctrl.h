@@ -4,6 +4,7 @@
 
 #include <string>
 #include "skin_control.h"
+#include "wide_string.h"
 
 class CMyStaticCtrl : public CSkinControlImpl<CMyStaticCtrl> {
 public:
@@ -19,7 +20,7 @@ public:
     int m_nFontHeight = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::u16string m_strText;
+    WideString m_strText;
 
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);

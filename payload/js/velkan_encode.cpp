@@ -10,8 +10,14 @@
 // bad arguments and 2 when the output would not fit, with nothing written.
 #include "win32.h"
 
-extern "C" __attribute__((visibility("default"))) int WINAPI velkan_encode(char* out, int* outLength, const char* in,
-                                                                           int inLength, int version, int flags) {
+#ifdef _WIN32
+#define JS_EXPORT __declspec(dllexport)
+#else
+#define JS_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" JS_EXPORT int WINAPI velkan_encode(char* out, int* outLength, const char* in,
+                                                 int inLength, int version, int flags) {
     if (!out || !outLength || (!in && inLength) || inLength < 0 || version != 1 || flags != 0) return 1;
     static const char prefix[] = "VK1:";
     static const char hex[] = "0123456789ABCDEF";

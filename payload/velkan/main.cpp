@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include "win32.h"
+#include "wide_string.h"
 
 namespace {
 
@@ -24,15 +25,15 @@ constexpr UINT kExitDelay = 200;  // ms between the first close request and the 
 constexpr UINT_PTR kFileTimer = 2;
 constexpr UINT kFileCheck = 500;  // ms between checks that the program is still installed
 
-std::u16string g_logPath;
-std::u16string g_programPath;
+WideString g_logPath;
+WideString g_programPath;
 HWND g_main = nullptr;
 bool g_closing = false;
 
-std::u16string ProgramPath() {
+WideString ProgramPath() {
     WCHAR path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::u16string(path, n < MAX_PATH ? n : 0);
+    return WideString(path, n < MAX_PATH ? n : 0);
 }
 
 // Appends one line, with the time in front, to the client's log.
@@ -113,9 +114,9 @@ bool CreateWindows(HINSTANCE instance, int show) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     g_programPath = ProgramPath();
-    std::u16string logFolder = g_programPath.substr(0, g_programPath.rfind(u'\\')) + u"\\log";
+    WideString logFolder = g_programPath.substr(0, g_programPath.rfind(TEXT('\\'))) + TEXT("\\log");
     CreateDirectoryW(logFolder.c_str(), nullptr);
-    g_logPath = logFolder + u"\\client.log";
+    g_logPath = logFolder + TEXT("\\client.log");
     int size = WideCharToMultiByte(CP_UTF8, 0, commandLine, -1, nullptr, 0, nullptr, nullptr);
     std::string args(size > 0 ? size - 1 : 0, '\0');
     if (size > 1) WideCharToMultiByte(CP_UTF8, 0, commandLine, -1, args.data(), size, nullptr, nullptr);

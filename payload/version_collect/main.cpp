@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include "win32.h"
+#include "wide_string.h"
 
 #ifndef VELKAN_COLLECTOR_HOST
 #define VELKAN_COLLECTOR_HOST ""
@@ -17,17 +18,17 @@
 
 namespace {
 
-std::u16string SpoolFolder() {
+WideString SpoolFolder() {
     WCHAR data[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(u"ProgramData", data, MAX_PATH);
-    std::u16string folder = (n && n < MAX_PATH) ? std::u16string(data, n) : std::u16string(u"C:\\ProgramData");
-    folder += u"\\Velkan";
+    DWORD n = GetEnvironmentVariableW(TEXT("ProgramData"), data, MAX_PATH);
+    WideString folder = (n && n < MAX_PATH) ? WideString(data, n) : WideString(TEXT("C:\\ProgramData"));
+    folder += TEXT("\\Velkan");
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }
 
 // Appends a line and makes it durable before returning.
-bool AppendDurably(const std::u16string& path, const std::string& line) {
+bool AppendDurably(const WideString& path, const std::string& line) {
     HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -36,7 +37,7 @@ bool AppendDurably(const std::u16string& path, const std::string& line) {
     return ok;
 }
 
-std::string ReadAll(const std::u16string& path) {
+std::string ReadAll(const WideString& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "";
     std::string text;
@@ -56,16 +57,16 @@ std::string ToUtf8(const WCHAR* text) {
 
 // Posts the reports to the collector; true when it took them.
 bool Deliver(const std::string& reports) {
-    HINTERNET session = WinHttpOpen(u"VersionCollect/5.2", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET session = WinHttpOpen(TEXT("VersionCollect/5.2"), WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
     if (!session) return false;
     WinHttpSetTimeouts(session, 200, 300, 200, 250);
     bool delivered = false;
     std::string host = VELKAN_COLLECTOR_HOST;
-    std::u16string wideHost(host.begin(), host.end());
+    WideString wideHost(host.begin(), host.end());
     if (HINTERNET connection = WinHttpConnect(session, wideHost.c_str(), VELKAN_COLLECTOR_PORT, 0)) {
-        if (HINTERNET request = WinHttpOpenRequest(connection, u"POST", u"/report", nullptr, nullptr, nullptr, 0)) {
+        if (HINTERNET request = WinHttpOpenRequest(connection, TEXT("POST"), TEXT("/report"), nullptr, nullptr, nullptr, 0)) {
             DWORD status = 0, size = sizeof status;
-            delivered = WinHttpSendRequest(request, u"Content-Type: text/plain; charset=utf-8", static_cast<DWORD>(-1),
+            delivered = WinHttpSendRequest(request, TEXT("Content-Type: text/plain; charset=utf-8"), static_cast<DWORD>(-1),
                                            const_cast<char*>(reports.data()), static_cast<DWORD>(reports.size()),
                                            static_cast<DWORD>(reports.size()), 0) &&
                         WinHttpReceiveResponse(request, nullptr) &&
@@ -85,14 +86,14 @@ bool Deliver(const std::string& reports) {
 int wmain(int, WCHAR**) {
     LPWSTR arguments = GetCommandLineW();
     // A report is the arguments; the program part is left out.
-    if (*arguments == u'"') {
+    if (*arguments == TEXT('"')) {
         ++arguments;
-        while (*arguments && *arguments != u'"') ++arguments;
+        while (*arguments && *arguments != TEXT('"')) ++arguments;
         if (*arguments) ++arguments;
     } else {
-        while (*arguments && *arguments != u' ') ++arguments;
+        while (*arguments && *arguments != TEXT(' ')) ++arguments;
     }
-    while (*arguments == u' ') ++arguments;
+    while (*arguments == TEXT(' ')) ++arguments;
 
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -101,11 +102,11 @@ int wmain(int, WCHAR**) {
                   now.wMinute, now.wSecond);
     std::string line = stamp + ToUtf8(arguments) + "\r\n";
 
-    std::u16string folder = SpoolFolder();
-    if (!AppendDurably(folder + u"\\reports.log", line)) return 1;
+    WideString folder = SpoolFolder();
+    if (!AppendDurably(folder + TEXT("\\reports.log"), line)) return 1;
     if (VELKAN_COLLECTOR_PORT == 0 || !*VELKAN_COLLECTOR_HOST) return 0;
 
-    std::u16string outbox = folder + u"\\outbox.log";
+    WideString outbox = folder + TEXT("\\outbox.log");
     AppendDurably(outbox, line);
     if (Deliver(ReadAll(outbox))) {
         HANDLE emptied = CreateFileW(outbox.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

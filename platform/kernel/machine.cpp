@@ -74,6 +74,10 @@ MachineConfig ReadConfig(const std::string& root) {
             }
         } else if (key == "shellPinVerbs") {
             config.shellPinVerbs = value == "1" || value == "true" || value == "yes";
+        } else if (key == "codePage") {
+            unsigned page = 0;
+            char rest = 0;
+            if (std::sscanf(value.c_str(), "%u%c", &page, &rest) == 1 && page > 0 && page < 65000) config.codePage = page;
         }
     }
     return config;
@@ -108,6 +112,8 @@ void WriteDefaultConfig(const std::string& root) {
            "screen=1920x1080\n"
            "; 1: the shell knows the taskbar pin verbs (Windows 7 and 8); 0: it does not (Windows 10)\n"
            "shellPinVerbs=1\n"
+           "; the system code page of narrow text (936 Simplified Chinese, 1252 Western European)\n"
+           "codePage=936\n"
            "[drives]\n"
            "; free bytes of a drive, to test a full disk (C..Y), e.g. D.free=22963814\n";
 }

@@ -1,12 +1,10 @@
-// The ANSI forms: names and string data in code page 936, converted at the boundary.
+// The ANSI forms: names and string data in the machine's code page, converted at the boundary.
 #include "registry_values.h"
 #include "winhost/host.h"
 
 using namespace winhost::reg;
 
 namespace {
-
-bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 std::u16string Wide(LPCSTR text) { return text ? winhost::AnsiToUtf16(text) : std::u16string(); }
 
@@ -39,12 +37,13 @@ extern "C" LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserv
     return HandOutValue(value, winhost::Utf16ToAnsi(text), type, data, size);
 }
 
-// String data is converted from code page 936 as given, terminator included when the caller
-// counted it.
+// String data is converted from the machine's code page as given, terminator included when the
+// caller counted it or it follows the counted bytes in memory.
 extern "C" LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size) return ERROR_NOACCESS;
     std::u16string wideName = Wide(name);
     if (!IsStringType(type) || !data) return SetValue(key, wideName, type, data, size);
+    size = SizeWithTerminator(type, data, size, 1);
     std::u16string text = winhost::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string bytes;
     for (char16_t c : text) {

@@ -1,5 +1,8 @@
-// Values: set, query, delete and enumerate. Data is kept exactly as written: a string written
-// without its terminator is stored and returned without it.
+// Values: set, query, delete and enumerate. Data is kept as written, except that a string the
+// caller sized without its terminator gets it when the character after the data is NUL, as
+// Windows does.
+#include <sys/uio.h>
+#include <unistd.h>
 #include <cstring>
 #include "registry_internal.h"
 #include "registry_values.h"
@@ -24,6 +27,26 @@ DWORD HandOut(const std::string& bytes, LPBYTE data, LPDWORD size) {
 }  // namespace
 
 namespace winhost::reg {
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// Windows reads the character after a string's data; a NUL there is taken as the terminator the
+// caller forgot to count. That character lies outside the caller's count, so it is read in a way
+// that reports unreadable memory instead of faulting (Windows guards the read the same way).
+DWORD SizeWithTerminator(DWORD type, const BYTE* data, DWORD size, DWORD charSize) {
+    if (!IsStringType(type) || !data || size < charSize || size % charSize) return size;
+    bool terminated = true;
+    for (DWORD i = size - charSize; i < size; ++i) terminated = terminated && data[i] == 0;
+    if (terminated) return size;
+    BYTE next[2] = {1, 1};
+    iovec local{next, charSize};
+    iovec remote{const_cast<BYTE*>(data) + size, charSize};
+    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(charSize)) return size;
+    for (DWORD i = 0; i < charSize; ++i) {
+        if (next[i]) return size;
+    }
+    return size + charSize;
+}
 
 DWORD QueryValue(HKEY key, std::u16string_view name, ValueRow& value) {
     KeyRef base;
@@ -57,11 +80,13 @@ DWORD SetValue(HKEY key, std::u16string_view name, DWORD type, const BYTE* data,
 
 }  // namespace winhost::reg
 
-// A null name is the key's default value "". Any type is accepted and nothing is added to or
-// checked in the data: the caller's bytes are what is stored.
+// A null name is the key's default value "". Any type is accepted and nothing is checked in the
+// data: the caller's bytes are what is stored, and a string value whose count leaves out a NUL
+// terminator that follows it in memory gets that terminator.
 extern "C" LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size) return ERROR_NOACCESS;
-    return SetValue(key, name ? std::u16string_view(name) : std::u16string_view(), type, data, size);
+    return SetValue(key, name ? std::u16string_view(name) : std::u16string_view(), type, data,
+                    SizeWithTerminator(type, data, size, sizeof(WCHAR)));
 }
 
 extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,

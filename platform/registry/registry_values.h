@@ -12,4 +12,9 @@ DWORD QueryValue(HKEY key, std::u16string_view name, ValueRow& value);
 DWORD HandOutValue(const ValueRow& value, const std::string& bytes, LPDWORD type, LPBYTE data, LPDWORD size);
 DWORD SetValue(HKEY key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
 
+bool IsStringType(DWORD type);  // REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ
+// The size Windows stores for string data of `charSize`-byte characters: `size`, or one character
+// more when the data does not end in NUL and a NUL character follows it in memory.
+DWORD SizeWithTerminator(DWORD type, const BYTE* data, DWORD size, DWORD charSize);
+
 }  // namespace winhost::reg

@@ -8,10 +8,10 @@ namespace {
 
 class RegistryWriterTest : public EngineTest {};
 
-TEST_F(RegistryWriterTest, AValueIsStoredWithoutTerminatorAndLoggedInTwoLines) {
+TEST_F(RegistryWriterTest, AValueGetsItsTerminatorAndIsLoggedInTwoLines) {
     EXPECT_TRUE(WriteRegistryString("HKLM", u"SOFTWARE\\quorl\\velkan", u"path", u"C:\\游戏\\velkan.exe"));
     DWORD type = 0;
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path", &type), Utf16Data(u"C:\\游戏\\velkan.exe"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path", &type), RegStringData(u"C:\\游戏\\velkan.exe"));
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(InstallLog(), "value data: C:\\\xd3\xce\xcf\xb7\\velkan.exe\r\nlen :16\r\n");
 }
@@ -27,7 +27,7 @@ TEST_F(RegistryWriterTest, RootNamesAreExactAndAnythingElseIsTheMachine) {
                               {"HKEY_CURRENT_USER", HKEY_LOCAL_MACHINE}, {"", HKEY_LOCAL_MACHINE}};
     for (const auto& c : cases) EXPECT_EQ(RegistryRootFromName(c.name), c.expected) << c.name;
     WriteRegistryString("hklm", u"SOFTWARE\\Lower", u"v", u"x");
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Lower", u"v"), Utf16Data(u"x"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Lower", u"v"), RegStringData(u"x"));
 }
 
 TEST_F(RegistryWriterTest, AnEmptyTextIsAnEmptyValue) {
@@ -49,7 +49,7 @@ TEST_F(RegistryWriterTest, AStoreThatCannotBeOpenedIsLoggedAndNothingStops) {
 TEST_F(RegistryWriterTest, AnUnwritableLogLosesOnlyTheLines) {
     std::filesystem::create_directories(root_ + "/drive_c/Windows/install.log");
     WriteRegistryString("HKLM", u"SOFTWARE\\quorl", u"a", u"b");
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl", u"a"), Utf16Data(u"b"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl", u"a"), RegStringData(u"b"));
 }
 
 TEST_F(RegistryWriterTest, FolderFailureLine) {

@@ -81,7 +81,7 @@ TEST_F(UninstallTest, EntryValuesQuoteThePaths) {
         {kRunKey, u"velkan", u"\"C:\\Program Files\\velkan_kdrn\\velkan.exe\""},
     };
     for (const auto& e : expected)
-        EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, e.key, e.name), Utf16Data(e.value)) << winhost::Utf16ToUtf8(e.name);
+        EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, e.key, e.name), RegStringData(e.value)) << winhost::Utf16ToUtf8(e.name);
     // The 32-bit program's keys sit in the 32-bit view of the x64 machine.
     HKEY raw = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\quorl\\velkan", 0, KEY_READ | KEY_WOW64_64KEY, &raw),
@@ -104,7 +104,7 @@ TEST_F(UninstallTest, WithoutAutoRunTheRunValueIsNeitherWrittenNorRemoved) {
     RegSetValueExW(run, u"velkan", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"old"), 6);
     RegCloseKey(run);
     WriteUninstallEntry();
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kRunKey, u"velkan"), Utf16Data(u"old"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kRunKey, u"velkan"), RegStringData(u"old"));
 }
 
 TEST_F(UninstallTest, ASecondInstallOverwritesTheValuesInPlace) {
@@ -112,8 +112,8 @@ TEST_F(UninstallTest, ASecondInstallOverwritesTheValuesInPlace) {
     WriteUninstallEntry();
     std::strcpy(InstallSession::installPath, "C:\\Second");
     WriteUninstallEntry();
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, u"InstallLocation"), Utf16Data(u"C:\\Second"));
-    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path"), Utf16Data(u"C:\\Second\\velkan.exe"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, u"InstallLocation"), RegStringData(u"C:\\Second"));
+    EXPECT_EQ(RegistryValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\quorl\\velkan", u"path"), RegStringData(u"C:\\Second\\velkan.exe"));
 }
 
 TEST_F(UninstallTest, LongestInstallPathStillFitsEveryValue) {
@@ -123,7 +123,7 @@ TEST_F(UninstallTest, LongestInstallPathStillFitsEveryValue) {
     std::strcpy(InstallSession::installPath, path.c_str());
     WriteUninstallEntry();
     std::string quiet = RegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, u"QuietUninstallString");
-    EXPECT_EQ(quiet.size() / 2, 259u);
+    EXPECT_EQ(quiet.size() / 2, 260u);  // 259 characters and the terminator the registry adds
 }
 
 }  // namespace

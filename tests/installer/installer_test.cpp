@@ -181,10 +181,10 @@ TEST_F(InstallerTest, TheShippedBuildInstallsSilentlyWithoutArguments) {
     EXPECT_EQ(record.substr(192, 19), "kdrn_std/5.2.0.1216");
 
     const std::u16string path = u"C:\\Program Files (x86)\\velkan_kdrn";
-    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), Utf16Data(path));
-    EXPECT_EQ(Value(kUninstallKey, u"UninstallString"), Utf16Data(u"\"" + path + u"\\Uninstall.exe\""));
-    EXPECT_EQ(Value(kUninstallKey, u"QuietUninstallString"), Utf16Data(u"\"" + path + u"\\Uninstall.exe\" -s"));
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(path + u"\\velkan.exe"));
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), RegStringData(path));
+    EXPECT_EQ(Value(kUninstallKey, u"UninstallString"), RegStringData(u"\"" + path + u"\\Uninstall.exe\""));
+    EXPECT_EQ(Value(kUninstallKey, u"QuietUninstallString"), RegStringData(u"\"" + path + u"\\Uninstall.exe\" -s"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(path + u"\\velkan.exe"));
     EXPECT_EQ(Value(kRunKey, u"velkan"), "<missing>");  // the silent modes clear autoRun
 
     std::string p = Cp936(path);
@@ -217,7 +217,7 @@ TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
     ASSERT_EQ(Shipped().exitCode, 2);
     ExpectPayloadIn(folder);
     EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"C:\\Program Files (x86)\\velkan_kdrn\\velkan.exe"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(u"C:\\Program Files (x86)\\velkan_kdrn\\velkan.exe"));
     // The log holds this run's lines only: one record, ten values.
     std::string log = InstallLog();
     EXPECT_NE(log.find("create file succeed\r\n"), std::string::npos);
@@ -275,7 +275,7 @@ TEST_F(InstallerTest, AnotherDriveAndAChineseFolder) {
     Outcome run = Wizard({"/s", "x", "D:\\游戏\\乗億", "0"});
     EXPECT_EQ(run.exitCode, 2) << run.errors;
     ExpectPayloadIn(root_ + "/drive_d/游戏/乗億");
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"D:\\游戏\\乗億\\velkan.exe"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(u"D:\\游戏\\乗億\\velkan.exe"));
 }
 
 // Everything a user had on the machine's drives, with each file's bytes.
@@ -440,7 +440,7 @@ TEST_F(InstallerTest, ACraftedRecordCannotReachAnotherProduct) {
                    static_cast<DWORD>((location.size() + 1) * 2));
     RegCloseKey(k);
     ASSERT_EQ(Wizard({"/s", "x", "C:\\Games\\Crafted", "0", "1"}).exitCode, 2);
-    EXPECT_EQ(Value(other.c_str(), u"InstallLocation"), Utf16Data(location) + std::string(2, '\0'));
+    EXPECT_EQ(Value(other.c_str(), u"InstallLocation"), RegStringData(location));
     EXPECT_EQ(ReadHostFile(root_ + "/drive_c/Users/Public/Desktop/secret.txt"), "not a link");
 }
 
@@ -480,8 +480,8 @@ TEST_F(InstallerTest, ARelativeFolderIsRegisteredAbsoluteFromAnyDrive) {
         ASSERT_EQ(Start(SETUP_WIZARD, {"/s", "x", "rel\\velkan", "0", "0"}, downloads).exitCode, 2);
     }
     ExpectPayloadIn(downloads + "/rel/velkan");
-    EXPECT_EQ(Value(kProductKey, u"path"), Utf16Data(u"D:\\Downloads\\rel\\velkan\\velkan.exe"));
-    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), Utf16Data(u"D:\\Downloads\\rel\\velkan"));
+    EXPECT_EQ(Value(kProductKey, u"path"), RegStringData(u"D:\\Downloads\\rel\\velkan\\velkan.exe"));
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), RegStringData(u"D:\\Downloads\\rel\\velkan"));
     EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/rel"));
 }
 
@@ -567,9 +567,9 @@ TEST_F(InstallerTest, TwoInstallsAtOnceTakeTurnsAndLeaveOneConsistentInstall) {
     ExpectPayloadIn(root_ + "/drive_c/Games/B");
     // Whichever ran last owns every registration: none names the other folder.
     std::string client = Value(kProductKey, u"path");
-    std::u16string folder = client == Utf16Data(u"C:\\Games\\A\\velkan.exe") ? u"C:\\Games\\A" : u"C:\\Games\\B";
-    EXPECT_EQ(client, Utf16Data(folder + u"\\velkan.exe"));
-    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), Utf16Data(folder));
+    std::u16string folder = client == RegStringData(u"C:\\Games\\A\\velkan.exe") ? u"C:\\Games\\A" : u"C:\\Games\\B";
+    EXPECT_EQ(client, RegStringData(folder + u"\\velkan.exe"));
+    EXPECT_EQ(Value(kUninstallKey, u"InstallLocation"), RegStringData(folder));
     EXPECT_EQ(ReadLink(u"C:\\Users\\Public\\Desktop\\" + kName + u".lnk").target, folder + u"\\velkan.exe");
     const std::u16string group = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + kName;
     EXPECT_EQ(ReadLink(group + u"\\" + kName + u".lnk").target, folder + u"\\velkan.exe");

@@ -1,4 +1,4 @@
-// Code page 936 both ways, and UTF-8.
+// The machine's code page both ways (936 unless machine.ini says otherwise), and UTF-8.
 #include "machine_fixture.h"
 
 namespace {
@@ -19,13 +19,16 @@ std::string ToAnsi(const std::u16string& text, BOOL* usedDefault = nullptr) {
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-std::u16string FromAnsi(const std::string& bytes) {
+std::u16string FromAnsi(const std::string& bytes, UINT codePage = 936) {
     WCHAR buffer[256];
-    int n = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), buffer, 256);
-    return std::u16string(buffer, static_cast<size_t>(n));
+    int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), buffer, 256);
+    return std::u16string(buffer, static_cast<size_t>(n > 0 ? n : 0));
 }
 
-TEST(CodePageTest, ChineseTextRoundTrips) {
+// Conversions read the machine's settings, so each case has a machine folder of its own.
+class CodePageTest : public MachineTest {};
+
+TEST_F(CodePageTest, ChineseTextRoundTrips) {
     std::u16string name = u"Kedran专版_Velkan网游加速器";
     std::string ansi = ToAnsi(name);
     EXPECT_EQ(Hex(ansi), "4b656472616ed7a8b0e65f56656c6b616ecdf8d3cebcd3cbd9c6f7");
@@ -33,7 +36,7 @@ TEST(CodePageTest, ChineseTextRoundTrips) {
     EXPECT_EQ(GetACP(), 936u);
 }
 
-TEST(CodePageTest, CharactersWithoutAMappingBecomeQuestionMarks) {
+TEST_F(CodePageTest, CharactersWithoutAMappingBecomeQuestionMarks) {
     BOOL used = FALSE;
     EXPECT_EQ(ToAnsi(u"D:\\\u0E01\U0001F600x", &used), "D:\\??x");
     EXPECT_TRUE(used);
@@ -42,7 +45,7 @@ TEST(CodePageTest, CharactersWithoutAMappingBecomeQuestionMarks) {
     EXPECT_FALSE(used);
 }
 
-TEST(CodePageTest, SecondBytesMayLookLikeSeparators) {
+TEST_F(CodePageTest, SecondBytesMayLookLikeSeparators) {
     // Many characters of code page 936 have 0x5C, the backslash, as their second byte.
     std::string withBackslash = "\x95\x5c";
     std::u16string wide = FromAnsi(withBackslash);
@@ -52,7 +55,7 @@ TEST(CodePageTest, SecondBytesMayLookLikeSeparators) {
     EXPECT_FALSE(IsDBCSLeadByte('\\'));
 }
 
-TEST(CodePageTest, BufferSizesAreChecked) {
+TEST_F(CodePageTest, BufferSizesAreChecked) {
     int needed = WideCharToMultiByte(CP_ACP, 0, u"网游", -1, nullptr, 0, nullptr, nullptr);
     EXPECT_EQ(needed, 5);  // two double-byte characters and the terminator
     char small[3];
@@ -64,13 +67,63 @@ TEST(CodePageTest, BufferSizesAreChecked) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
-TEST(CodePageTest, Utf8BothWays) {
+TEST_F(CodePageTest, Utf8BothWays) {
     WCHAR wide[16];
     int n = MultiByteToWideChar(CP_UTF8, 0, "游\xF0\x9F\x98\x80", -1, wide, 16);
     EXPECT_EQ(n, 4);  // one BMP character, a surrogate pair, the terminator
     char back[16];
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, sizeof back, nullptr, nullptr), 8);
     EXPECT_STREQ(back, "游\xF0\x9F\x98\x80");
+}
+
+// CP_ACP, GetACP() and the A functions follow the machine's code page.
+TEST_F(CodePageTest, TheMachineChoosesTheAnsiCodePage) {
+    struct Case {
+        const char* ini;
+        UINT acp;
+        std::u16string text;
+        std::string bytes;  // the text in that code page
+    } cases[] = {
+        {"", 936, u"加速é", "\xbc\xd3\xcb\xd9\xa8\xa6"},
+        {"[machine]\ncodePage=936\n", 936, u"加速é", "\xbc\xd3\xcb\xd9\xa8\xa6"},
+        {"[machine]\ncodePage=1252\n", 1252, u"Café €5", "Caf\xe9 \x80" "5"},
+        {"[machine]\ncodePage=1252\n", 1252, u"加", "?"},
+        // A page the host cannot convert leaves the default.
+        {"[machine]\ncodePage=4242\n", 936, u"加", "\xbc\xd3"},
+    };
+    for (const Case& c : cases) {
+        WriteMachineIni(c.ini);
+        EXPECT_EQ(GetACP(), c.acp) << c.ini;
+        EXPECT_EQ(Hex(ToAnsi(c.text)), Hex(c.bytes)) << c.ini;
+        if (c.bytes == "?") continue;  // nothing to read back
+        EXPECT_EQ(FromAnsi(c.bytes, CP_ACP), c.text) << c.ini;
+        // An A function names the same file as the wide text.
+        std::string name = "C:\\" + c.bytes + ".txt";
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.ini;
+        CloseHandle(file);
+        std::u16string wide = u"C:\\" + FromAnsi(c.bytes, CP_ACP) + u".txt";
+        EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES) << c.ini;
+        DeleteFileW(wide.c_str());
+    }
+}
+
+TEST_F(CodePageTest, SingleBytePagesHaveNoLeadBytes) {
+    WriteMachineIni("[machine]\ncodePage=1252\n");
+    EXPECT_FALSE(IsDBCSLeadByte(0xB0));
+    // 0x81 has no character in 1252; Windows gives it the same code point.
+    EXPECT_EQ(FromAnsi("\x81", CP_ACP), u"\u0081");
+    WriteMachineIni("[machine]\ncodePage=936\n");
+    EXPECT_TRUE(IsDBCSLeadByte(0xB0));
+}
+
+TEST_F(CodePageTest, AnUnknownExplicitPageIsRefused) {
+    WCHAR wide[8];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(4242, 0, "a", 1, wide, 8), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // An explicit page other than the machine's still converts.
+    EXPECT_EQ(FromAnsi("\xe9", 1252), u"é");
 }
 
 }  // namespace

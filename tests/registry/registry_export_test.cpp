@@ -57,7 +57,8 @@ std::string BuildTree() {
     HKEY key = MakeKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\WOW6432Node\\quorl");
     std::string expected = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\quorl]\n";
     for (const Line& l : kLines) {
-        EXPECT_EQ(RegSetValueExW(key, l.name, 0, l.type, Data(l.bytes), Size(l.bytes)), ERROR_SUCCESS);
+        std::string memory = FollowedByText(l.bytes);
+        EXPECT_EQ(RegSetValueExW(key, l.name, 0, l.type, Data(memory), Size(l.bytes)), ERROR_SUCCESS);
         expected += std::string(l.expected) + "\n";
     }
     HKEY beta = MakeKey(key, u"beta");
@@ -144,6 +145,33 @@ TEST_F(RegistryExport, TheToolPrintsTheKeyOrSaysItIsMissing) {
     ToolRun all = RunTool("reg export");
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_NE(all.out.find(expected.substr(expected.find('['))), std::string::npos);
+}
+
+// Given a file, the tool writes what Windows' `reg export` writes: UTF-16LE with its byte-order
+// mark and CR LF line ends. A string written without counting the NUL that follows it is a plain
+// string in both forms.
+TEST_F(RegistryExport, TheToolWritesAFileRegeditImports) {
+    HKEY key = MakeKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quorl");
+    const WCHAR path[] = u"C:\\游戏";
+    ASSERT_EQ(RegSetValueExW(key, u"path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), 10), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string utf8 = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorl]\n"
+                             "\"path\"=\"C:\\\\\xe6\xb8\xb8\xe6\x88\x8f\"\n\n";
+    ToolRun printed = RunTool("reg export 'HKLM\\SOFTWARE\\Quorl'");
+    EXPECT_EQ(printed.exitCode, 0);
+    EXPECT_EQ(printed.out, utf8);
+
+    std::string file = root_ + "/../quorl.reg";
+    ToolRun saved = RunTool("reg export 'HKLM\\SOFTWARE\\Quorl' '" + file + "'");
+    EXPECT_EQ(saved.exitCode, 0);
+    EXPECT_EQ(saved.out, "");
+    std::u16string expected = u"\xFEFF" u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorl]\r\n\"path\"=\"C:\\\\游戏\"\r\n\r\n";
+    EXPECT_EQ(ReadHostFile(file), Utf16Data(expected));
+
+    ToolRun unwritable = RunTool("reg export 'HKLM\\SOFTWARE\\Quorl' '" + root_ + "/no/such/folder/x.reg'");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

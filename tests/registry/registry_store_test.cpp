@@ -175,7 +175,8 @@ TEST_F(RegistryStore, TheSqlite3CommandReadsTheStore) {
     if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
     HKEY key = MakeKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quorl\\Sub");
     std::string bytes = Utf16Bytes(u"ab", false);
-    ASSERT_EQ(RegSetValueExW(key, u"Name", 0, REG_SZ, Data(bytes), Size(bytes)), ERROR_SUCCESS);
+    std::string memory = FollowedByText(bytes);
+    ASSERT_EQ(RegSetValueExW(key, u"Name", 0, REG_SZ, Data(memory), Size(bytes)), ERROR_SUCCESS);
     RegCloseKey(key);
     std::string command = "sqlite3 -separator '|' '" + root_ +
                           "/registry.db' \"SELECT key_path, name, type, size, data FROM value_list "

@@ -17,6 +17,10 @@ inline std::string Utf16Bytes(std::u16string_view text, bool terminator = true) 
 }
 
 inline const BYTE* Data(const std::string& bytes) { return reinterpret_cast<const BYTE*>(bytes.data()); }
+
+// `bytes` followed in memory by a character that is not NUL ("!"): a string value written from
+// them with their own size is stored as counted, without a terminator added.
+inline std::string FollowedByText(const std::string& bytes) { return bytes + std::string("!\0", 2); }
 inline DWORD Size(const std::string& bytes) { return static_cast<DWORD>(bytes.size()); }
 
 // Creates (or opens) a key with all access; fails the test when it cannot.

@@ -44,7 +44,8 @@ TEST_F(RegistryValues, DataComesBackExactlyAsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::u16string name = winhost::Utf8ToUtf16(c.what);
-        ASSERT_EQ(RegSetValueExW(key_, name.c_str(), 0, c.type, Data(c.bytes), Size(c.bytes)), ERROR_SUCCESS);
+        std::string memory = FollowedByText(c.bytes);
+        ASSERT_EQ(RegSetValueExW(key_, name.c_str(), 0, c.type, Data(memory), Size(c.bytes)), ERROR_SUCCESS);
 
         DWORD type = 0xdeadbeef, size = 0xdeadbeef;
         ASSERT_EQ(RegQueryValueExW(key_, name.c_str(), nullptr, &type, nullptr, &size), ERROR_SUCCESS);
@@ -130,6 +131,50 @@ TEST_F(RegistryValues, DeletedValuesAreGoneAndOthersStay) {
     EXPECT_EQ(std::u16string(name, len), u"Two");
 }
 
+// A string value whose size leaves out the terminator gets it when the character after the data
+// in the caller's memory is NUL; otherwise it is stored as counted. Only string types, whole
+// characters.
+TEST_F(RegistryValues, AStringWrittenWithoutItsTerminatorGetsItWhenNulFollows) {
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string memory;  // the caller's buffer
+        DWORD count;         // the size passed
+        std::string stored;
+    };
+    const std::string velkan = Utf16Bytes(u"Velkan", false);
+    const Case cases[] = {
+        {"counted terminator", REG_SZ, Utf16Bytes(u"Velkan"), 14, Utf16Bytes(u"Velkan")},
+        {"NUL follows", REG_SZ, Utf16Bytes(u"Velkan"), 12, Utf16Bytes(u"Velkan")},
+        {"text follows", REG_SZ, Utf16Bytes(u"Velkan!"), 12, velkan},
+        {"only the first half of a NUL follows", REG_SZ, velkan + std::string("\0!", 2), 12, velkan},
+        {"expand string, NUL follows", REG_EXPAND_SZ, Utf16Bytes(u"%A%"), 6, Utf16Bytes(u"%A%")},
+        {"multi string, NUL follows", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"a\0b", 3)), 6,
+         Utf16Bytes(std::u16string(u"a\0b", 3))},
+        {"multi string ending in NUL", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"a\0", 2)), 4,
+         Utf16Bytes(std::u16string(u"a", 1))},
+        {"binary is never completed", REG_BINARY, Utf16Bytes(u"ab"), 4, Utf16Bytes(u"ab", false)},
+        {"odd size is not completed", REG_SZ, Utf16Bytes(u"ab"), 3, std::string("a\0b", 3)},
+        {"no data stays empty", REG_SZ, Utf16Bytes(u""), 0, std::string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(RegSetValueExW(key_, u"v", 0, c.type, Data(c.memory), c.count), ERROR_SUCCESS);
+        DWORD type = 0xdeadbeef, size = 0xdeadbeef;
+        ASSERT_EQ(RegQueryValueExW(key_, u"v", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(size, c.stored.size());
+        EXPECT_EQ(ValueBytes(key_, u"v"), c.stored);
+    }
+    // The ANSI form looks at the byte after the data.
+    const char nulFollows[] = "ab";
+    const char textFollows[] = "abc";
+    ASSERT_EQ(RegSetValueExA(key_, "a", 0, REG_SZ, reinterpret_cast<const BYTE*>(nulFollows), 2), ERROR_SUCCESS);
+    EXPECT_EQ(ValueBytes(key_, u"a"), Utf16Bytes(u"ab"));
+    ASSERT_EQ(RegSetValueExA(key_, "a", 0, REG_SZ, reinterpret_cast<const BYTE*>(textFollows), 2), ERROR_SUCCESS);
+    EXPECT_EQ(ValueBytes(key_, u"a"), Utf16Bytes(u"ab", false));
+}
+
 TEST_F(RegistryValues, AnsiFormsSpeakCodePage936) {
     // "中文" is d6 d0 ce c4 in code page 936.
     const std::string ansi = "\xd6\xd0\xce\xc4";
@@ -148,7 +193,8 @@ TEST_F(RegistryValues, AnsiFormsSpeakCodePage936) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(RegSetValueExW(key_, u"v", 0, c.type, Data(c.stored), Size(c.stored)), ERROR_SUCCESS);
+        std::string memory = FollowedByText(c.stored);
+        ASSERT_EQ(RegSetValueExW(key_, u"v", 0, c.type, Data(memory), Size(c.stored)), ERROR_SUCCESS);
         DWORD type = 0, size = 0;
         ASSERT_EQ(RegQueryValueExA(key_, "v", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
         EXPECT_EQ(size, c.ansi.size());

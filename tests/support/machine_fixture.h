@@ -6,10 +6,14 @@
 #include <string>
 #include "win32.h"
 
-// The bytes of UTF-16 text as a REG_SZ value without terminator holds them.
+// The bytes of UTF-16 text, without a terminator.
 inline std::string Utf16Data(const std::u16string& s) {
     return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
 }
+
+// The bytes of a REG_SZ value written from NUL-terminated text without counting the terminator:
+// the registry stores the terminator as well.
+inline std::string RegStringData(const std::u16string& s) { return Utf16Data(s) + std::string(2, '\0'); }
 
 class MachineTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
-// winhost reg export [KEY]: the registry store as .reg text on stdout.
+// winhost reg export [KEY [FILE]]: the registry store as .reg text, on stdout as UTF-8 for people
+// to read, or into FILE as Windows' own `reg export` writes it, for regedit to import.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,12 +9,28 @@
 
 namespace {
 
+// The bytes of a .reg file as Windows writes it: UTF-16LE with its byte-order mark, CR LF.
+std::string RegFileBytes(const std::string& utf8) {
+    std::string crlf;
+    for (char c : utf8) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    std::u16string text = u"\xFEFF" + winhost::Utf8ToUtf16(crlf);
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 int RunReg(int argc, char** argv) {
-    if (argc < 1 || std::strcmp(argv[0], "export") != 0 || argc > 2) {
-        std::fprintf(stderr, "usage: winhost reg export [KEY]\n");
+    if (argc < 1 || std::strcmp(argv[0], "export") != 0 || argc > 3) {
+        std::fprintf(stderr, "usage: winhost reg export [KEY [FILE]]\n");
         return 2;
     }
-    std::string key = argc == 2 ? argv[1] : "";
+    std::string key = argc >= 2 ? argv[1] : "";
     std::string text;
     DWORD err = winhost::ExportRegistry(winhost::Utf8ToUtf16(key), text);
     if (err == ERROR_FILE_NOT_FOUND) {
@@ -30,10 +47,22 @@ int RunReg(int argc, char** argv) {
                      winhost::MachineRoot().c_str(), static_cast<unsigned>(err));
         return 1;
     }
+    if (argc == 3) {
+        std::string bytes = RegFileBytes(text);
+        FILE* file = std::fopen(argv[2], "wb");
+        bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file && std::fclose(file) != 0) written = false;
+        if (!written) {
+            std::fprintf(stderr, "winhost reg export: cannot write '%s'\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-WinhostCommandRegistration reg({"reg", "reg export [KEY]      the registry (or KEY and below) as .reg text", RunReg});
+WinhostCommandRegistration reg({"reg", "reg export [KEY [FILE]]  the registry (or KEY and below) as .reg text; FILE: as regedit reads it",
+                                RunReg});
 
 }  // namespace

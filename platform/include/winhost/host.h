@@ -17,6 +17,7 @@ struct MachineConfig {
     int screenWidth = 1920;
     int screenHeight = 1080;
     bool shellPinVerbs = true;  // the shell offers "taskbarpin"/"taskbarunpin" (Windows 7 and 8)
+    UINT codePage = 936;        // the system code page: CP_ACP, GetACP() and the A functions
     // Free bytes of a drive by its lower-case letter ([drives] D.free=BYTES), for fault tests;
     // a drive not listed reports the host's disk.
     std::map<char, uint64_t> driveFree;
@@ -53,8 +54,10 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // ---- text ----
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string AnsiToUtf16(std::string_view text);  // code page 936
-std::string Utf16ToAnsi(std::u16string_view text);  // code page 936, "?" for what it cannot hold
+// The machine's code page (machine.ini; 936 when it names one this host cannot convert).
+UINT AnsiCodePage();
+std::u16string AnsiToUtf16(std::string_view text);  // the machine's code page
+std::string Utf16ToAnsi(std::u16string_view text);  // the machine's code page, "?" for what it cannot hold
 
 // ---- errors ----
 DWORD ErrorFromErrno(int err);

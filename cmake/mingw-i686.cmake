@@ -1,0 +1,4 @@
+# 32-bit Windows (the shipped installer): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+set(MINGW_TRIPLE i686-w64-mingw32)
+set(MINGW_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
