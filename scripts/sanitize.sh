@@ -24,5 +24,5 @@ cmake --build build-asan -j"${SANITIZE_JOBS:-2}" --target "${targets[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Suites not built here are left out (ctest lists them as <target>_NOT_BUILT).
-ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E '_NOT_BUILT$' "$@"
+# Suites not built here are left out (ctest lists them as <target>_NOT_BUILT; skin_sheet runs a tool).
+ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E '_NOT_BUILT$|^skin_sheet$' "$@"
