@@ -11,18 +11,18 @@ targets=(kernel_tests registry_test registry_view32_test process_tests engine_te
          app_tests manifest_tests installer_tests fault_tests winrc_test)
 
 export CCACHE_BASEDIR="$PWD"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-if [ ! -f build-asan/CMakeCache.txt ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-fi
+# gcc's maybe-uninitialized analysis misfires on std::function and std::regex under the
+# sanitizers' instrumentation; the normal build keeps the warning.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build-asan -j"${SANITIZE_JOBS:-2}" --target "${targets[@]}"
 
 # Programs the tests start (the installers, the payload) inherit these settings.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Suites not built here are left out (ctest lists them as <target>_NOT_BUILT).
-ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E '_NOT_BUILT$' "$@"
+# Suites not built here are left out (ctest lists them as <target>_NOT_BUILT; skin_sheet runs a tool).
+ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E '_NOT_BUILT$|^skin_sheet$' "$@"

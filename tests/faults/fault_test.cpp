@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 #include "machine_fixture.h"
+#include "store_lock.h"
 #include "winhost/host.h"
 
 extern char** environ;
@@ -214,33 +215,8 @@ TEST_F(FaultTest, ThreeInstallsIntoOneFolderAtOnceLeaveACompleteInstall) {
     ExpectCompleteInstall(root_ + "/drive_c/Games/Together", u"C:\\Games\\Together");
 }
 
-// Another process holding registry.db in a write transaction (the sqlite3 command).
-class StoreLock {
-public:
-    explicit StoreLock(const std::string& root) : flag_(root + "/locked.flag") {
-        std::string command = "sqlite3 '" + root + "/registry.db' >/dev/null";
-        pipe_ = popen(command.c_str(), "w");
-        if (!pipe_) return;
-        std::fprintf(pipe_, "BEGIN EXCLUSIVE;\n.shell touch '%s'\n", flag_.c_str());
-        std::fflush(pipe_);
-        for (int i = 0; i < 500 && !fs::exists(flag_); ++i) usleep(10000);
-    }
-    ~StoreLock() { Release(); }
-    bool Holding() const { return pipe_ && fs::exists(flag_); }
-    void Release() {
-        if (!pipe_) return;
-        std::fputs("COMMIT;\n", pipe_);
-        pclose(pipe_);
-        pipe_ = nullptr;
-    }
-
-private:
-    std::string flag_;
-    FILE* pipe_ = nullptr;
-};
-
 TEST_F(FaultTest, ALockedRegistryStoreDoesNotHangTheInstaller) {
-    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    if (!StoreLock::CommandExists()) GTEST_SKIP() << "no sqlite3 command";
     // The store exists (and is set up) before another process locks it.
     HKEY k = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Before", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),

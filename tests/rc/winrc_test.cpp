@@ -127,4 +127,13 @@ TEST_F(Winrc, AGoodScriptStillCompiles) {
     EXPECT_TRUE(fs::exists(dir_ / "out.cpp"));
 }
 
+TEST_F(Winrc, NamesWithQuotesAndControlCharactersCannotBreakTheGeneratedSource) {
+    Write("x.png", "p");
+    Write("a.rc", "\"Q\"\"\\tZ\" PNG \"x.png\"\n");  // the name Q"<tab>Z
+    ASSERT_EQ(Run("a.rc").status, 0);
+    std::ifstream in(dir_ / "out.cpp");
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(source.find("u\"Q\\\"\\x0009\" u\"Z\""), std::string::npos) << source.substr(source.find("kEntries"));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 #include "machine_fixture.h"
+#include "store_lock.h"
 #include "registry_test_util.h"
 #include "winhost/host.h"
 
@@ -207,37 +208,12 @@ TEST_F(RegistryStore, HandlesDoNotCarryOverToAnotherMachineFolder) {
 
 }  // namespace
 
-// Another process holding registry.db locked for writing (the sqlite3 command in a transaction).
-class StoreLockHolder {
-public:
-    explicit StoreLockHolder(const std::string& root) : flag_(root + "/locked.flag") {
-        std::string command = "sqlite3 '" + root + "/registry.db' >/dev/null";
-        pipe_ = popen(command.c_str(), "w");
-        if (!pipe_) return;
-        std::fprintf(pipe_, "BEGIN EXCLUSIVE;\n.shell touch '%s'\n", flag_.c_str());
-        std::fflush(pipe_);
-        for (int i = 0; i < 500 && !std::filesystem::exists(flag_); ++i) usleep(10000);
-    }
-    ~StoreLockHolder() { Release(); }
-    bool Holding() const { return pipe_ && std::filesystem::exists(flag_); }
-    void Release() {
-        if (!pipe_) return;
-        std::fputs("COMMIT;\n", pipe_);
-        pclose(pipe_);
-        pipe_ = nullptr;
-    }
-
-private:
-    std::string flag_;
-    FILE* pipe_ = nullptr;
-};
-
 TEST_F(RegistryStore, AStoreLockedByAnotherProcessFailsWithinBoundedTimeAndChangesNothing) {
-    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    if (!StoreLock::CommandExists()) GTEST_SKIP() << "no sqlite3 command";
     HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Locked");
     ASSERT_EQ(SetString(key, u"before", u"1"), ERROR_SUCCESS);
 
-    StoreLockHolder holder(root_);
+    StoreLock holder(root_);
     ASSERT_TRUE(holder.Holding());
     using Clock = std::chrono::steady_clock;
     struct Case {
