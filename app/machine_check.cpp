@@ -16,15 +16,26 @@ HANDLE TakeInstallerMutex(DWORD waitMs) {
     return nullptr;
 }
 
+namespace {
+const WCHAR kWriteCheckKey[] = TEXT("SOFTWARE\\Velkan Setup Write Check");
+}  // namespace
+
 const char* CheckMachineWritable() {
     static char reason[200];
-    HKEY software = nullptr;
-    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE"), 0, KEY_READ | KEY_WRITE, &software);
+    // A write that leaves nothing behind: a volatile key made and deleted again. A store another
+    // program holds locked, or one that cannot be opened, fails it within the store's bounded wait.
+    HKEY check = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kWriteCheckKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr,
+                                     &check, nullptr);
+    if (status == ERROR_SUCCESS) {
+        RegCloseKey(check);
+        status = RegDeleteKeyW(HKEY_LOCAL_MACHINE, kWriteCheckKey);
+    }
     if (status != ERROR_SUCCESS) {
-        std::snprintf(reason, sizeof reason, "the registry cannot be opened for writing (error %ld)", static_cast<long>(status));
+        std::snprintf(reason, sizeof reason, "the registry cannot be opened for writing (error %ld%s)", static_cast<long>(status),
+                      status == ERROR_LOCK_VIOLATION ? ": another program holds it locked" : "");
         return reason;
     }
-    RegCloseKey(software);
     WCHAR folder[MAX_PATH], file[MAX_PATH];
     DWORD n = GetTempPathW(MAX_PATH, folder);
     if (n == 0 || n >= MAX_PATH || !GetTempFileNameW(folder, TEXT("vks"), 0, file)) {

@@ -1,6 +1,6 @@
 // The silent installer under faults: killed at several moments of an install and run again,
 // three installs into one folder at once, and a registry store another process holds locked.
-// What it prints is checked; its exit codes are left to the installer's own tests.
+// What it prints and its exit code are checked.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -158,7 +158,7 @@ protected:
         }
         EXPECT_EQ(bad, 0u);
         EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);
-        EXPECT_EQ(ProductPath(), Utf16Data(windows + u"\\velkan.exe"));
+        EXPECT_EQ(ProductPath(), RegStringData(windows + u"\\velkan.exe"));
     }
 
     std::string work_;
@@ -199,7 +199,7 @@ TEST_F(FaultTest, AnInstallKilledAtAnyMomentIsMadeWholeByARerun) {
         }
         auto rerun = Start(arg, 1);
         auto begun = Clock::now();
-        rerun->Wait();
+        EXPECT_EQ(rerun->Wait(), 2);  // the killed install's mutex was abandoned, not kept
         EXPECT_LT(Clock::now() - begun, std::chrono::seconds(120));
         EXPECT_EQ(rerun->Errors(), "");
         ExpectCompleteInstall(folder, windows);
@@ -210,8 +210,13 @@ TEST_F(FaultTest, ThreeInstallsIntoOneFolderAtOnceLeaveACompleteInstall) {
     std::vector<std::unique_ptr<Installer>> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(Start("C:\\Games\\Together", i));
     for (auto& r : runs) ASSERT_TRUE(r->Started());
-    for (auto& r : runs) r->Wait();
-    for (auto& r : runs) EXPECT_EQ(r->Errors(), "");
+    for (auto& r : runs) EXPECT_EQ(r->Wait(), 2);
+    // They take turns: one that finds another running says it waits, and nothing else.
+    for (auto& r : runs) {
+        std::string errors = r->Errors();
+        EXPECT_TRUE(errors.empty() || errors == "velkan_setup: another install is running on this machine; waiting for it to finish...\n")
+            << errors;
+    }
     ExpectCompleteInstall(root_ + "/drive_c/Games/Together", u"C:\\Games\\Together");
 }
 
@@ -232,15 +237,15 @@ TEST_F(FaultTest, ALockedRegistryStoreDoesNotHangTheInstaller) {
     bool ended = !run->Running();
     auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begun).count();
     EXPECT_TRUE(ended) << "the installer still ran after " << took << " s";
+    int exitCode = ended ? run->Wait() : -1;
     run->Kill();
     lock.Release();
     std::printf("the installer ended %lld s after it started against a locked store\n", static_cast<long long>(took));
-    EXPECT_EQ(run->Errors(), "");
-    // Its files are there; the registry steps failed and the log says so.
-    const std::string folder = root_ + "/drive_c/Games/Locked";
-    EXPECT_EQ(ReadHostFile(folder + "/uninstall.dat").size(), 832u);
-    std::string log = ReadHostFile(root_ + "/drive_c/Windows/install.log");
-    EXPECT_NE(log.find("create key error "), std::string::npos) << log;
+    // It stops before changing anything and says why, with a code that is not "installed".
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(run->Errors().find("another program holds it locked"), std::string::npos) << run->Errors();
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/drive_c/Games/Locked"));
+    EXPECT_EQ(ReadHostFile(root_ + "/drive_c/Windows/install.log"), "<missing>");
     EXPECT_EQ(ProductPath(), "<missing>");
 }
 
