@@ -555,6 +555,41 @@ TEST_F(InstallerTest, AFullDiskLeavesNoTruncatedFileAndSaysSo) {
     EXPECT_TRUE(record == "<missing>" || record.size() == 832u) << record.size();
 }
 
+TEST_F(InstallerTest, TheSystemCodePageChangesNothingTheInstallerWrites) {
+    // The installer's narrow texts are code page 936 on every machine: a Western European system
+    // code page must not change a byte of what it writes.
+    const std::string folder = root_ + "/drive_c/游戏/Velkan";
+    struct Written {
+        std::string record, log, location, quiet, path, groupLink;
+    };
+    auto installOn = [&](int codePage) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove(root_ + "/drive_c/Windows/install.log");
+        std::string ini = ReadHostFile(root_ + "/machine.ini");
+        size_t at = ini.find("codePage=");
+        if (at != std::string::npos) ini.erase(at, ini.find('\n', at) - at + 1);
+        ini.insert(ini.find("[machine]\n") + 10, "codePage=" + std::to_string(codePage) + "\n");
+        WriteHostFile(root_ + "/machine.ini", ini);
+        Outcome run = Wizard({"/s", "x", "C:\\游戏\\Velkan", "0", "0"});
+        EXPECT_EQ(run.exitCode, 2) << codePage << ": " << run.errors;
+        ExpectPayloadIn(folder);
+        const std::u16string group = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + kName;
+        return Written{ReadHostFile(folder + "/uninstall.dat"), InstallLog(), Value(kUninstallKey, u"InstallLocation"),
+                       Value(kUninstallKey, u"QuietUninstallString"), Value(kProductKey, u"path"),
+                       winhost::Utf16ToUtf8(ReadLink(group + u"\\" + kName + u".lnk").target)};
+    };
+    Written chinese = installOn(936);
+    Written western = installOn(1252);
+    EXPECT_EQ(chinese.location, RegStringData(u"C:\\游戏\\Velkan"));
+    EXPECT_EQ(chinese.groupLink, "C:\\游戏\\Velkan\\velkan.exe");
+    EXPECT_TRUE(western.record == chinese.record);
+    EXPECT_TRUE(western.log == chinese.log) << western.log;
+    EXPECT_EQ(western.location, chinese.location);
+    EXPECT_EQ(western.quiet, chinese.quiet);
+    EXPECT_EQ(western.path, chinese.path);
+    EXPECT_EQ(western.groupLink, chinese.groupLink);
+}
+
 TEST_F(InstallerTest, TwoInstallsAtOnceTakeTurnsAndLeaveOneConsistentInstall) {
     Outcome runs[2];
     std::thread first([&] { runs[0] = Wizard({"/s", "x", "C:\\Games\\A", "0", "1"}); });
