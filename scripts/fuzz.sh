@@ -12,6 +12,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(command_line codepage registry_paths winrc)
 
 export CCACHE_BASEDIR="$PWD"
+# Debug information names the build folder; leaving it out of the hash lets checkouts share hits.
+export CCACHE_NOHASHDIR=1
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DVELKAN_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

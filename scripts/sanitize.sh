@@ -11,6 +11,8 @@ targets=(kernel_tests registry_test registry_view32_test process_tests engine_te
          app_tests manifest_tests installer_tests fault_tests winrc_test)
 
 export CCACHE_BASEDIR="$PWD"
+# Debug information names the build folder; leaving it out of the hash lets checkouts share hits.
+export CCACHE_NOHASHDIR=1
 # gcc's maybe-uninitialized analysis misfires on std::function and std::regex under the
 # sanitizers' instrumentation; the normal build keeps the warning.
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized"

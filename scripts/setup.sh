@@ -36,6 +36,8 @@ fi
 # ccache keeps rebuilds of other checkouts of the tree (worktrees, clean clones) cheap; paths are
 # taken relative to the checkout so they share one cache.
 export CCACHE_BASEDIR="$PWD"
+# Debug information names the build folder; leaving it out of the hash lets checkouts share hits.
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build -j"$(nproc)"

@@ -46,6 +46,7 @@ fi
 
 # ---- 2. builds ----
 export CCACHE_BASEDIR=$ROOT
+export CCACHE_NOHASHDIR=1  # checkouts share hits
 jobs=${JOBS:-2}
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 for arch in i686 x86_64; do
