@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <thread>
 #include "kernel_internal.h"
@@ -27,13 +29,67 @@ public:
     DWORD Wait(DWORD ms) override { return signal.Wait(ms); }
 };
 
+// A mutex is owned by one thread at a time; the owner may wait on it again (it counts) and
+// releases it as often. A named mutex is owned machine-wide: its owner also holds an exclusive
+// lock on a second file of the run folder, which the system drops when the owning process ends
+// (an abandoned mutex goes to the next waiter).
 class MutexObject : public KernelObject {
 public:
     ~MutexObject() override {
+        if (ownerFd >= 0) close(ownerFd);
         if (fd >= 0) close(fd);  // drops this holder's share of the machine-wide lock
     }
-    DWORD Wait(DWORD) override { return WAIT_OBJECT_0; }
+
+    DWORD Wait(DWORD ms) override {
+        using Clock = std::chrono::steady_clock;
+        const DWORD self = GetCurrentThreadId();
+        const auto deadline = ms == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+        std::unique_lock<std::mutex> lock(guard);
+        if (owner == self) {
+            ++count;
+            return WAIT_OBJECT_0;
+        }
+        while (owner != 0) {
+            if (ms == INFINITE) {
+                freed.wait(lock);
+            } else if (freed.wait_until(lock, deadline) == std::cv_status::timeout && owner != 0) {
+                return WAIT_TIMEOUT;
+            }
+        }
+        owner = self;  // reserved within the process while the machine-wide lock is sought
+        while (ownerFd >= 0 && flock(ownerFd, LOCK_EX | LOCK_NB) != 0) {
+            if (Clock::now() >= deadline) {
+                owner = 0;
+                freed.notify_one();
+                return WAIT_TIMEOUT;
+            }
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lock.lock();
+        }
+        count = 1;
+        return WAIT_OBJECT_0;
+    }
+
+    bool Release() {
+        std::lock_guard<std::mutex> lock(guard);
+        if (owner != GetCurrentThreadId()) return false;
+        if (--count == 0) {
+            owner = 0;
+            if (ownerFd >= 0) flock(ownerFd, LOCK_UN);
+            freed.notify_one();
+        }
+        return true;
+    }
+
     int fd = -1;
+    int ownerFd = -1;
+
+private:
+    std::mutex guard;
+    std::condition_variable freed;
+    DWORD owner = 0;
+    int count = 0;
 };
 
 std::mutex namedMutex;
@@ -128,9 +184,10 @@ extern "C" BOOL WINAPI ResetEvent(HANDLE event) {
 
 // Creates or opens a mutex. For a name that some process of the machine already holds, the
 // handle is returned with ERROR_ALREADY_EXISTS as the last error.
-extern "C" HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name) {
+extern "C" HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
     auto object = std::make_shared<MutexObject>();
     if (!name || !*name) {
+        if (initialOwner) object->Wait(INFINITE);
         SetLastError(ERROR_SUCCESS);
         return AddHandle(object);
     }
@@ -142,10 +199,14 @@ extern "C" HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name)
     }
     object->fd = open(MutexFile(key).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (object->fd < 0) return Fail(ErrorFromErrno(errno), static_cast<HANDLE>(nullptr));
+    object->ownerFd = open((MutexFile(key) + ".owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (object->ownerFd < 0) return Fail(ErrorFromErrno(errno), static_cast<HANDLE>(nullptr));
     // Whoever gets the exclusive lock is the first holder; everyone then keeps a shared one.
     bool existed = flock(object->fd, LOCK_EX | LOCK_NB) != 0;
     flock(object->fd, LOCK_SH);
     namedMutexes[key] = object;
+    // The creator may take it at once; one that opens an existing mutex never does.
+    if (initialOwner && !existed) object->Wait(INFINITE);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return AddHandle(object);
 }
@@ -156,6 +217,8 @@ extern "C" HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES sa, BOOL initialOwne
 }
 
 extern "C" BOOL WINAPI ReleaseMutex(HANDLE mutex) {
-    if (!GetHandleAs<MutexObject>(mutex)) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    auto object = GetHandleAs<MutexObject>(mutex);
+    if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!object->Release()) return Fail(ERROR_NOT_OWNER, FALSE);
     return TRUE;
 }

@@ -32,6 +32,16 @@ int wmain(int argc, WCHAR** argv) {
         std::u16string mode = argv[i];
         if (mode == u"report" && i + 1 < argc) return Report(argc, argv, argv[i + 1]);
         if (mode == u"exit" && i + 1 < argc) return std::atoi(winhost::Utf16ToUtf8(argv[i + 1]).c_str());
+        // Takes the named mutex, signals that it holds it by creating the file, holds it until
+        // ended.
+        if (mode == u"own" && i + 2 < argc) {
+            HANDLE mutex = CreateMutexW(nullptr, FALSE, argv[i + 1]);
+            if (!mutex || WaitForSingleObject(mutex, 5000) != WAIT_OBJECT_0) return 91;
+            HANDLE flag = CreateFileW(argv[i + 2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            CloseHandle(flag);
+            for (int n = 0; n < 600; ++n) Sleep(100);
+            return 0;
+        }
         if (mode == u"wait") {
             for (int n = 0; n < 600; ++n) Sleep(100);
             return 0;

@@ -1,5 +1,6 @@
 // Starting programs of the machine: Windows command-line rules, program search, exit codes,
 // waiting and ending them.
+#include <thread>
 #include <sys/stat.h>
 #include "process_fixture.h"
 
@@ -130,6 +131,39 @@ TEST_F(ProcessStart, WaitTimesOutWhileTheProgramRuns) {
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
+}
+
+// A named mutex has one owner on the whole machine; an owner that ends gives it up.
+TEST_F(ProcessStart, ANamedMutexIsOwnedByOneProcessAtATime) {
+    InstallChild(u"C:\\Tools\\child.exe");
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(Start(u"C:\\Tools\\child.exe own MachineWideTest C:\\owned.flag", pi));
+    for (int i = 0; i < 300 && GetFileAttributesW(u"C:\\owned.flag") == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+    ASSERT_NE(GetFileAttributesW(u"C:\\owned.flag"), INVALID_FILE_ATTRIBUTES);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"MachineWideTest");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(WaitForSingleObject(mutex, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetLastError(0);
+    EXPECT_FALSE(ReleaseMutex(mutex));  // not the owner
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+    ASSERT_TRUE(TerminateProcess(pi.hProcess, 0));
+    WaitForSingleObject(pi.hProcess, 5000);
+    EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // the owner may wait again
+    // Another thread of this process waits until both waits are released.
+    DWORD taken = 0;
+    std::thread other([&] { taken = WaitForSingleObject(mutex, 0); });
+    other.join();
+    EXPECT_EQ(taken, static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    std::thread again([&] {
+        taken = WaitForSingleObject(mutex, 0);
+        ReleaseMutex(mutex);
+    });
+    again.join();
+    EXPECT_EQ(taken, WAIT_OBJECT_0);
+    CloseHandle(mutex);
 }
 
 TEST_F(ProcessStart, TerminateProcessEndsItWithTheGivenCode) {
