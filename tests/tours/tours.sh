@@ -176,6 +176,9 @@ quit)
 finish)
   start_wizard
   page=$(find_window 550 400 "$installer") || { fail "no progress page"; exit 1; }
+  # Taken once the page has faded in whole.
+  deadline=$((SECONDS + 10))
+  until [ "$(find_window 550 400 "$installer" 1 | cut -f6)" = 255 ] || ((SECONDS >= deadline)); do sleep 0.05; done
   shot progress_page
   find_window 306 93 "$installer" 60 >/dev/null || fail "no finish box"
   # The box fades in: wait until it is shown whole, or at least for a moment.
