@@ -217,6 +217,10 @@ notice)
   window_gone 400 300 || fail "the notice stayed after its click"
   wait_exit "$installer" 60 || fail "the installer did not end"
   [ "$code" = 2 ] || fail "silent install exit code $code, expected 2"
+  # Its start button starts the client.
+  deadline=$((SECONDS + 20))
+  until [ -s "$folder/log/client.log" ] || ((SECONDS >= deadline)); do sleep 0.1; done
+  [ -s "$folder/log/client.log" ] || fail "the notice's start button started no client"
   wait_client_window
   cmp -s "$stage/velkan.exe" "$folder/velkan.exe" || fail "velkan.exe differs from the payload's"
   ;;
