@@ -6,6 +6,9 @@
 #ifndef VELKAN_SILENT_BY_DEFAULT
 #define VELKAN_SILENT_BY_DEFAULT 1
 #endif
+#ifndef VELKAN_NOTICE_AFTER_SILENT_INSTALL
+#define VELKAN_NOTICE_AFTER_SILENT_INSTALL 0
+#endif
 
 namespace {
 
@@ -68,7 +71,7 @@ const PackageManifest kManifest = {
     Table(kPayloadFileTable),
     false,
     false,
-    false,
+    VELKAN_NOTICE_AFTER_SILENT_INSTALL != 0,
     {},
     VELKAN_PUBLISHER,
     VELKAN_HOME_PAGE,

@@ -8,6 +8,8 @@
 #include "notices.h"
 #include "package_manifest.h"
 #include "client_launch.h"
+#include "installer_exit.h"
+#include "running_client_prompt.h"
 #include "third_main_dlg.h"
 
 namespace {
@@ -44,6 +46,13 @@ int RunInteractive(HINSTANCE instance, LPWSTR, int) {
         ::CloseHandle(reporter);
     else
         ReportStart(nullptr);
+    // A running client holds files the install replaces: it is asked to close first, and a user
+    // who keeps it ends the installer as every way out of the wizard does.
+    if (CloseRunningClient()) {
+        EndInstallerProcess(0);
+        fw::g_module.Term();
+        return 0;
+    }
     int code;
     {
         ThirdMainDlg page;
