@@ -37,26 +37,6 @@ protected:
         return code;
     }
 
-    // The keys every Windows machine has, which an install writes into and an uninstall leaves.
-    static void SeedSystemKeys() {
-        const struct {
-            HKEY root;
-            const char16_t* key;
-        } keys[] = {
-            {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-            {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
-            {HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager"},
-            {HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Taskband"},
-        };
-        for (const auto& k : keys) {
-            for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-                HKEY handle = nullptr;
-                if (RegCreateKeyExW(k.root, k.key, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &handle, nullptr) == ERROR_SUCCESS)
-                    RegCloseKey(handle);
-            }
-        }
-    }
-
     MachineSnapshot Snapshot() const { return SnapshotMachine(root_, WINHOST_TOOL); }
     static std::string Differences(const MachineSnapshot& before, const MachineSnapshot& after) {
         return SnapshotDifferences(before, after);

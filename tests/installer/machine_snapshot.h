@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include "win32.h"
 
 // Standard output of a shell command.
 inline std::string RunTool(const std::string& command) {
@@ -77,4 +78,24 @@ inline std::string UnexpectedResidue(const std::string& diff) {
         if (!residue) unexpected += line + "\n";
     }
     return unexpected;
+}
+
+// The keys every Windows machine has, which an install writes into and an uninstall leaves.
+inline void SeedSystemKeys() {
+    const struct {
+        HKEY root;
+        const char16_t* key;
+    } keys[] = {
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
+        {HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager"},
+        {HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Taskband"},
+    };
+    for (const auto& k : keys) {
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            HKEY handle = nullptr;
+            if (RegCreateKeyExW(k.root, k.key, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &handle, nullptr) == ERROR_SUCCESS)
+                RegCloseKey(handle);
+        }
+    }
 }

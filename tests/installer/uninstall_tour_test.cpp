@@ -139,7 +139,7 @@ protected:
     }
 
     void StartUninstaller() {
-        std::u16string line = u"\"C:\\Program Files (x86)\\velkan_kdrn\\Uninstall.exe\"";
+        std::u16string line = u"\"" + folder_ + u"\\Uninstall.exe\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info = {};
@@ -159,13 +159,25 @@ protected:
     }
 
     MachineSnapshot Snapshot() const { return SnapshotMachine(root_, WINHOST_TOOL); }
-    std::string Folder() const { return root_ + "/drive_c/Program Files (x86)/velkan_kdrn"; }
+    std::string Folder() const { return Host(folder_); }
 
+    // The interactive uninstall answered "continue" throughout; its exit code.
+    DWORD UninstallInteractively() {
+        StartUninstaller();
+        ScreenWindow box = Box();
+        Click(box, kContinueX, kButtonY);
+        ScreenWindow notice = Box(&box);
+        Click(notice, kNoticeX, kButtonY);
+        return UninstallerExit();
+    }
+
+    std::u16string folder_ = u"C:\\Program Files (x86)\\velkan_kdrn";
     HANDLE uninstaller_ = nullptr;
     unsigned long uninstallerPid_ = 0;
 };
 
 TEST_F(UninstallTourTest, ConfirmShowsProgressAndNoticeAndTheRestartLeavesOnlyTheResidue) {
+    SeedSystemKeys();
     const MachineSnapshot before = Snapshot();
     Install();
     CloseClient();
@@ -176,7 +188,7 @@ TEST_F(UninstallTourTest, ConfirmShowsProgressAndNoticeAndTheRestartLeavesOnlyTh
     ScreenWindow progress;
     ASSERT_TRUE(WaitForWindow([&](const ScreenWindow& w) { return IsProgress(w); }, progress)) << Tool("windows");
     EXPECT_EQ(progress.Width(), 550);
-    EXPECT_EQ(progress.Height(), 110);
+    EXPECT_EQ(progress.Height(), 82);
     Shot("progress");
     ScreenWindow notice = Box();
     Shot("removed");
@@ -237,5 +249,97 @@ TEST_F(UninstallTourTest, QuitAtTheClientPromptLeavesTheClientRunningAndTheInsta
     EXPECT_NE(ReadHostFile(root_ + "/drive_c/Windows/install.log").find("uninstall cancelled: the client is running"),
               std::string::npos);
 }
+
+// The client's whole life on one machine of each architecture: an Inno Setup install upgraded,
+// a reinstall over it, a quiet uninstall, an install again, an interactive uninstall; afterwards
+// the machine holds only what stays on purpose, and a later install counts as a reinstall.
+class LifecycleTourTest : public UninstallTourTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool X64() const { return std::string(GetParam()) == "x64"; }
+
+    // Every Add/Remove Programs key of ours and of the Inno install, in the export of both views.
+    std::string OurKeys() const {
+        std::string keys;
+        std::istringstream lines(Tool("reg export"));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("[", 0) == 0 && (line.find("Velkan") != std::string::npos || line.find("velkan") != std::string::npos))
+                keys += line + "\n";
+        return keys;
+    }
+
+    void InstallShipped() {
+        ASSERT_EQ(Run(u"\"" + winhost::WindowsPathFromHost(SETUP_SHIPPED) + u"\""), 2u);
+        ScreenWindow client;
+        ASSERT_TRUE(WaitForWindow(IsClient, client));
+        CloseClient();
+    }
+};
+
+TEST_P(LifecycleTourTest, InnoUpgradeReinstallUninstallsAndInstallAgain) {
+    WriteMachineIni(std::string("[machine]\narchitecture=") + GetParam() + "\n");
+    if (!X64()) folder_ = u"C:\\Program Files\\velkan_kdrn";
+    const std::string uninstallParent = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\") + (X64() ? "WOW6432Node\\" : "") +
+                                        "Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    SeedSystemKeys();
+    const MachineSnapshot before = Snapshot();
+
+    // An Inno Setup install of the client in the default folder: its log (the identifier at
+    // offset 64), its key with the folder, its desktop link.
+    const std::u16string id = u"Velkan加速器";
+    std::string header = "Inno Setup Uninstall Log (b)";
+    std::string log = header + std::string(64 - header.size(), '\0') + winhost::Utf16ToAnsi(id);
+    log += std::string(192 - log.size(), '\0') + std::string(400, 'i');
+    WriteHostFile(Folder() + "/unins000.dat", log);
+    WriteHostFile(Folder() + "/unins000.exe", "old uninstaller");
+    const std::u16string innoKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + id + u"_is1";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, innoKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &k,
+                              nullptr), ERROR_SUCCESS);
+    const std::u16string location = folder_ + u"\\";
+    RegSetValueExW(k, u"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                   static_cast<DWORD>((location.size() + 1) * 2));
+    RegCloseKey(k);
+    const std::string innoLink = root_ + "/drive_c/Users/Public/Desktop/" + winhost::Utf16ToUtf8(id) + ".lnk";
+    WriteHostFile(innoLink, "inno's link");
+    ASSERT_NE(OurKeys().find(uninstallParent + "Velkan加速器_is1]"), std::string::npos) << OurKeys();
+
+    InstallShipped();  // the upgrade
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/unins000.dat"));
+    EXPECT_FALSE(std::filesystem::exists(innoLink));
+    std::string keys = OurKeys();
+    EXPECT_EQ(keys.find("_is1"), std::string::npos) << keys;
+    EXPECT_NE(keys.find(uninstallParent + "Kedran专版_Velkan网游加速器]"), std::string::npos) << keys;
+    if (X64()) {  // the 32-bit installer writes the 32-bit view only
+        EXPECT_EQ(keys.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kedran"),
+                  std::string::npos)
+            << keys;
+    }
+
+    InstallShipped();  // a reinstall over it
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/velkan.exe"));
+    EXPECT_EQ(Run(u"\"" + folder_ + u"\\Uninstall.exe\" -s"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/velkan.exe"));
+    EXPECT_EQ(OurKeys().find("Uninstall\\Kedran"), std::string::npos) << OurKeys();
+    Tool("restart");
+
+    InstallShipped();
+    EXPECT_EQ(UninstallInteractively(), 0u);
+    Tool("restart");
+    EXPECT_FALSE(std::filesystem::exists(Folder()));
+    EXPECT_EQ(UnexpectedResidue(SnapshotDifferences(before, Snapshot())), "");
+
+    // The vendor key stayed: one first install in the reports, every later one a reinstall.
+    InstallShipped();
+    std::string reports = ReadHostFile(root_ + "/drive_c/ProgramData/Velkan/reports.log");
+    size_t first = 0, again = 0;
+    for (size_t at = reports.find("/0 install"); at != std::string::npos; at = reports.find("/0 install", at + 1)) ++first;
+    for (size_t at = reports.find("/1 install"); at != std::string::npos; at = reports.find("/1 install", at + 1)) ++again;
+    EXPECT_EQ(first, 1u) << reports;
+    EXPECT_EQ(again, 3u) << reports;
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/velkan.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, LifecycleTourTest, ::testing::Values("x64", "x86"));
 
 }  // namespace
