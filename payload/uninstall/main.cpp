@@ -111,7 +111,7 @@ int RunInteractive(HINSTANCE instance, Removal& removal) {
         Log("uninstall ", removal.folder);
         CloseRunningClient();
         code = RunWithUninstallProgress(Remove, &removal);
-        ShowCommonBox(code == kExitLeftBusy ? TEXT("Velkan网游加速器已卸载\n部分文件正在使用，将在重新启动计算机后删除")
+        ShowCommonBox(code == kExitLeftBusy ? TEXT("Velkan网游加速器已卸载\n部分文件正在使用\n将在重新启动计算机后删除")
                                             : TEXT("Velkan网游加速器已成功卸载"),
                       CCommonDlg::kNotice, nullptr);
     }

@@ -1,6 +1,8 @@
 // Tours of the interactive uninstaller: the shipped installer installs first, then the built
 // Uninstall.exe is driven from outside as a tester would, only through `winhost windows`, `click`
 // and `shot`. Screenshots go to build/tour_shots/uninstall_*.png.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <filesystem>
@@ -248,6 +250,32 @@ TEST_F(UninstallTourTest, QuitAtTheClientPromptLeavesTheClientRunningAndTheInsta
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/velkan.exe"));
     EXPECT_NE(ReadHostFile(root_ + "/drive_c/Windows/install.log").find("uninstall cancelled: the client is running"),
               std::string::npos);
+}
+
+TEST_F(UninstallTourTest, AFileInUseIsLeftToTheRestartAndTheNoticeSaysSo) {
+    Install();
+    CloseClient();
+    // A program of the install folder still running: its image cannot be deleted now.
+    std::filesystem::copy_file("/bin/sleep", Folder() + "/busy.exe");
+    pid_t busy = fork();
+    if (busy == 0) {
+        execl((Folder() + "/busy.exe").c_str(), "busy.exe", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(200000);
+    StartUninstaller();
+    ScreenWindow question = Box();
+    Click(question, kContinueX, kButtonY);
+    ScreenWindow notice = Box(&question);
+    Shot("busy");
+    kill(busy, SIGKILL);
+    waitpid(busy, nullptr, 0);
+    Click(notice, kNoticeX, kButtonY);
+    EXPECT_EQ(UninstallerExit(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/velkan.exe"));
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/busy.exe"));
+    Tool("restart");
+    EXPECT_FALSE(std::filesystem::exists(Folder()));
 }
 
 // The client's whole life on one machine of each architecture: an Inno Setup install upgraded,
