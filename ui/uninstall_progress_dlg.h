@@ -1,4 +1,4 @@
-// CUninstallProgressDlg: the uninstaller's progress window, 550 x 82 in the skin's look (the
+// CUninstallProgressDlg: the uninstaller's progress window, 550 x 79 in the skin's look (the
 // lower band of the page picture, the progress track and bar, a caption). Opening it starts the
 // removal on a worker thread; the bar moves at a steady pace, waits short of the end until the
 // removal is done, then runs to the end and the window closes, answering the removal's result.
@@ -16,7 +16,7 @@ class CUninstallProgressDlg : public fw::CDialogImpl<CUninstallProgressDlg>,
 public:
     enum { IDD = IDD_UNINSTALL_PROGRESS };
     static constexpr int kWidth = 550;
-    static constexpr int kHeight = 82;  // the dark band of the page picture, down to below the track
+    static constexpr int kHeight = 79;  // the dark band of the page picture, down to below the track
     static constexpr int kCaptionId = 1001;
     // The removal: run once on the worker thread; its answer is the window's.
     using Work = int (*)(void* context);

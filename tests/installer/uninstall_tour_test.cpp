@@ -190,7 +190,7 @@ TEST_F(UninstallTourTest, ConfirmShowsProgressAndNoticeAndTheRestartLeavesOnlyTh
     ScreenWindow progress;
     ASSERT_TRUE(WaitForWindow([&](const ScreenWindow& w) { return IsProgress(w); }, progress)) << Tool("windows");
     EXPECT_EQ(progress.Width(), 550);
-    EXPECT_EQ(progress.Height(), 82);
+    EXPECT_EQ(progress.Height(), 79);
     Shot("progress");
     ScreenWindow notice = Box();
     Shot("removed");
