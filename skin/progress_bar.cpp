@@ -7,7 +7,6 @@ namespace {
 constexpr int kFirstHeadPicture = 221;  // 221, 222, 223: 20 x 13 each
 constexpr int kFillPicture = 219;       // 1 x 13
 constexpr int kBarLeft = 31;
-constexpr int kBarTop = 341;
 constexpr int kBarHeight = 13;
 constexpr int kFullWidth = 490;
 constexpr int kHeadWidth = 20;
@@ -21,8 +20,9 @@ CProgressBar::~CProgressBar() {
     if (m_hBarDC) ::ReleaseDC(m_hPage, m_hBarDC);
 }
 
-void CProgressBar::Build(HWND page) {
+void CProgressBar::Build(HWND page, int top) {
     m_hPage = page;
+    m_nBarTop = top;
     m_nBarFrame = 1;
     m_nBarHeadX = kBarLeft;
     m_hBarDC = ::GetDC(page);
@@ -48,12 +48,12 @@ void CProgressBar::PaintProgressBar() {
 void CProgressBar::DrawProgressBar() {
     if (!m_hBarDC) return;
     if (m_nBarHeadX > kLastHeadX) {
-        ::StretchBlt(m_hBarDC, kBarLeft, kBarTop, kFullWidth, kBarHeight, m_hBarFillDC, 0, 0, 1, kBarHeight, SRCCOPY);
+        ::StretchBlt(m_hBarDC, kBarLeft, m_nBarTop, kFullWidth, kBarHeight, m_hBarFillDC, 0, 0, 1, kBarHeight, SRCCOPY);
         return;
     }
     int frame = m_nBarFrame < 0 ? 0 : m_nBarFrame > 2 ? 2 : m_nBarFrame;
     if (m_nBarHeadX > kBarLeft)
-        ::StretchBlt(m_hBarDC, kBarLeft, kBarTop, m_nBarHeadX - kBarLeft, kBarHeight, m_hBarFillDC, 0, 0, 1, kBarHeight,
+        ::StretchBlt(m_hBarDC, kBarLeft, m_nBarTop, m_nBarHeadX - kBarLeft, kBarHeight, m_hBarFillDC, 0, 0, 1, kBarHeight,
                      SRCCOPY);
-    ::BitBlt(m_hBarDC, m_nBarHeadX, kBarTop, kHeadWidth, kBarHeight, m_hBarFrameDC[frame], 0, 0, SRCCOPY);
+    ::BitBlt(m_hBarDC, m_nBarHeadX, m_nBarTop, kHeadWidth, kBarHeight, m_hBarFrameDC[frame], 0, 0, SRCCOPY);
 }

@@ -7,13 +7,16 @@
 
 class CProgressBar {
 public:
+    static constexpr int kPageBarTop = 341;
+
     CProgressBar() = default;
     CProgressBar(const CProgressBar&) = delete;
     CProgressBar& operator=(const CProgressBar&) = delete;
     ~CProgressBar();
 
     // In the page's WM_INITDIALOG, before its controls: frame 1, head at 31, the faces built.
-    void Build(HWND page);
+    // `top` is the bar's top edge in the window (the progress page's by default).
+    void Build(HWND page, int top = kPageBarTop);
     // The page's WM_PAINT handler: the bar drawn between BeginPaint and EndPaint.
     void PaintProgressBar();
     // The bar drawn at once; the progress logic calls it after each step.
@@ -29,4 +32,5 @@ public:
 
 private:
     HWND m_hPage = nullptr;
+    int m_nBarTop = kPageBarTop;
 };

@@ -1,10 +1,13 @@
 // Uninstall.exe, the client's uninstaller. It reads the uninstall record beside it and removes
 // what the install made: the client's links, its registration and the install folder. "-s" runs
-// it quietly: no window, the result in the exit code and the install log.
+// it quietly: no window, the result in the exit code and the install log. Without it the skin's
+// boxes ask first, a progress window shows the removal and a notice tells how it ended.
 #include <cstdio>
+#include "common_dlg.h"
 #include "engine/install_log.h"
 #include "engine/running_client.h"
 #include "removal.h"
+#include "uninstall_progress_dlg.h"
 #include "uninstall_record.h"
 
 namespace {
@@ -12,6 +15,7 @@ namespace {
 enum UninstallExitCode {
     kExitRemoved = 0,       // everything is gone (the uninstaller itself at the next restart)
     kExitRefused = 1,       // nothing was changed: no usable record, or a folder that is no install
+    kExitCancelled = 2,     // the user said no to a question: nothing was changed
     kExitLeftBusy = 3,      // removed, but busy files stay until the next restart (see the log)
 };
 
@@ -68,11 +72,58 @@ void CloseRunningClient() {
     TerminateClientProcess(client, kClientEndWait);
 }
 
+// The removal itself, the same in both modes once the client is closed.
+struct Removal {
+    const WCHAR* folder;
+    const WCHAR* self;
+    const UninstallRecord* record;
+    size_t left = 0;  // files left until the next restart
+};
+
+int Remove(void* context) {
+    Removal& r = *static_cast<Removal*>(context);
+    RunRecordCommands(r.folder, *r.record);
+    RemoveLinks(r.folder, *r.record);
+    RemoveRegistration(r.folder, *r.record);
+    RemovalReport report;
+    RemoveInstallFolder(r.folder, r.self, report);
+    for (const RemovalReport::Item& item : report.left) Log("uninstall left until restart: ", item.path.c_str(), static_cast<long>(item.error));
+    r.left = report.left.size();
+    if (r.left) return kExitLeftBusy;
+    Log("uninstall done");
+    return kExitRemoved;
+}
+
+constexpr int kAnswerContinue = 6;
+
+// The interactive run: confirm, ask a running client to close, remove behind the progress
+// window, and tell how it ended. Nothing changes before both questions are answered "continue".
+int RunInteractive(HINSTANCE instance, Removal& removal) {
+    fw::g_module.Init(instance);
+    int code = kExitCancelled;
+    if (ShowCommonBox(TEXT("确定要卸载Velkan网游加速器吗？"), CCommonDlg::kQuestion, nullptr) != kAnswerContinue) {
+        Log("uninstall cancelled");
+    } else if (FindWindowByMarker(ClientWindowMarker) &&
+               ShowCommonBox(TEXT("卸载程序检测到Velkan正在运行\n是否关闭程序继续卸载？"), CCommonDlg::kQuestion, nullptr) !=
+                   kAnswerContinue) {
+        Log("uninstall cancelled: the client is running");
+    } else {
+        Log("uninstall ", removal.folder);
+        CloseRunningClient();
+        code = RunWithUninstallProgress(Remove, &removal);
+        ShowCommonBox(code == kExitLeftBusy ? TEXT("Velkan网游加速器已卸载\n部分文件正在使用\n将在重新启动计算机后删除")
+                                            : TEXT("Velkan网游加速器已成功卸载"),
+                      CCommonDlg::kNotice, nullptr);
+    }
+    fw::g_module.Term();
+    return code;
+}
+
 bool IsQuietSwitch(const WCHAR* arg) { return lstrcmpiW(arg, TEXT("-s")) == 0 || lstrcmpiW(arg, TEXT("/s")) == 0; }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     bool quiet = false;
     for (int i = 1; i < __argc; ++i) quiet = quiet || IsQuietSwitch(__wargv[i]);
 
@@ -86,24 +137,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     case RecordStatus::Unreadable: return Refuse(quiet, "the uninstall record cannot be read");
     case RecordStatus::NotPlain: return Refuse(quiet, "the uninstall record names something outside the install");
     }
-    if (!quiet) {
-        std::fprintf(stderr, "Uninstall: the interactive uninstaller is not available in this build; use -s.\n");
-        return kExitRefused;
-    }
+    Removal removal{folder.c_str(), self.c_str(), &record};
+    if (!quiet) return RunInteractive(instance, removal);
 
     Log("uninstall ", folder.c_str());
     CloseRunningClient();
-    RunRecordCommands(folder.c_str(), record);
-    RemoveLinks(folder.c_str(), record);
-    RemoveRegistration(folder.c_str(), record);
-    RemovalReport report;
-    RemoveInstallFolder(folder.c_str(), self.c_str(), report);
-    for (const RemovalReport::Item& item : report.left) Log("uninstall left until restart: ", item.path.c_str(), static_cast<long>(item.error));
-    if (!report.left.empty()) {
+    int code = Remove(&removal);
+    if (code == kExitLeftBusy)
         std::fprintf(stderr, "Uninstall: %zu file(s) are in use and will be removed at the next restart (see the install log).\n",
-                     report.left.size());
-        return kExitLeftBusy;
-    }
-    Log("uninstall done");
-    return kExitRemoved;
+                     removal.left);
+    return code;
 }
