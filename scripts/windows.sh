@@ -94,8 +94,6 @@ WINESERVER=$(command -v wineserver || true)
 export WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
 user=$(id -un)
 work=$OUT/compare
-rm -rf "$work"
-mkdir -p "$work"
 failures=0
 
 # Everything Wine runs is bounded, so the check can never hang.
@@ -109,7 +107,31 @@ stop_wine() {
     [ -d "$p" ] && WINEPREFIX=$p timeout 30 "$WINESERVER" -k 2>/dev/null || true
   done
 }
-trap stop_wine EXIT
+# The client an install starts keeps running: the ones this check started from its folders end
+# with it (found by their program's path, so nothing else is touched).
+stop_clients() {
+  local exe target pid
+  for exe in /proc/[0-9]*/exe; do
+    target=$(readlink "$exe" 2>/dev/null) || continue
+    case "$target" in
+      "$work"/*) pid=${exe#/proc/}; kill "${pid%/exe}" 2>/dev/null || true ;;
+    esac
+  done
+}
+finish() {
+  stop_wine
+  stop_clients
+}
+trap finish EXIT
+# What an earlier run left (its clients may still have been writing their logs) goes first.
+if [ -d "$work" ]; then
+  finish
+  for attempt in 1 2 3 4 5; do
+    rm -rf "$work" 2>/dev/null && break
+    sleep 1
+  done
+fi
+mkdir -p "$work"
 
 # A fresh Wine prefix with the folders the layer's machine has (Quick Launch, the taskbar's).
 make_prefix() {  # PREFIX
