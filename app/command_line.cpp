@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include "wide_string.h"
 #include "engine/fixed_text.h"
 #include "install_session.h"
 
@@ -53,7 +54,7 @@ FolderRefusal SetInstallPathFromArgument(const WCHAR* argument) {
     if (!argument) return FolderRefusal::Empty;
     // "?" stands for what the argument's code page could not hold and becomes a blank; a
     // character that code page 936 itself cannot hold is refused by the guard.
-    std::basic_string<WCHAR> cleaned(argument);
+    WideString cleaned(argument);
     for (WCHAR& c : cleaned) {
         if (c == u'?') c = u' ';
     }

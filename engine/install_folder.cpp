@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "wide_string.h"
 #include "app/package_manifest.h"
 #include "fixed_text.h"
 #include "uninstall_record.h"
 
 namespace {
-
-using WideString = std::basic_string<WCHAR>;
 
 bool IsBlank(WCHAR c) { return c == u' '; }
 

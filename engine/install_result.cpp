@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <string>
+#include "wide_string.h"
 #include <vector>
 
 namespace {
 
 constexpr int kKeptFailures = 5;
-
-using WideString = std::basic_string<WCHAR>;
 
 struct Failure {
     WideString what;

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 #include "win32.h"
-
-using WideString = std::basic_string<WCHAR>;
+#include "wide_string.h"
 
 struct UninstallRecord {
     bool inno = false;

@@ -23,6 +23,20 @@ TEST_F(PayloadTest, AResourceReplacesAnyEarlierFileExactly) {
     EXPECT_EQ(ReadHostFile(Host(u"C:\\out.bin")), SourceFile("two.bin"));
 }
 
+// The statistics reporter's temporary copy runs only when it still holds the carried program.
+TEST_F(PayloadTest, AFileHoldsAResourceOnlyByteForByte) {
+    ASSERT_TRUE(ExtractResourceToFile(5002, u"IVK", u"C:\\copy.bin"));
+    std::string bytes = ReadHostFile(Host(u"C:\\copy.bin"));
+    for (const std::string& content : {bytes, bytes.substr(0, bytes.size() - 1), bytes + "x",
+                                       std::string(1, static_cast<char>(bytes[0] ^ 1)) + bytes.substr(1)}) {
+        WriteHostFile(Host(u"C:\\copy.bin"), content);
+        HANDLE file = CreateFileW(u"C:\\copy.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(FileHoldsResource(file, 5002, u"IVK"), content == bytes) << content.size();
+        CloseHandle(file);
+    }
+}
+
 TEST_F(PayloadTest, AMissingResourceLeavesAnEmptyFile) {
     WriteHostFile(Host(u"C:\\gone.dll"), "old bytes");
     EXPECT_TRUE(ExtractResourceToFile(5001, u"IVK", u"C:\\gone.dll"));

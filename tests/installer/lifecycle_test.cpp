@@ -22,20 +22,7 @@ protected:
         winhost::MachineRoot();
     }
 
-    // Runs a program of the machine (a Windows path) through the layer and returns its exit code.
-    static DWORD Run(const std::u16string& commandLine) {
-        std::u16string line = commandLine;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, u"C:\\", &startup, &info)) return 9999;
-        WaitForSingleObject(info.hProcess, 60000);
-        DWORD code = 9999;
-        GetExitCodeProcess(info.hProcess, &code);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-        return code;
-    }
+    static DWORD Run(const std::u16string& commandLine) { return RunOnMachine(commandLine); }
 
     MachineSnapshot Snapshot() const { return SnapshotMachine(root_, WINHOST_TOOL); }
     static std::string Differences(const MachineSnapshot& before, const MachineSnapshot& after) {

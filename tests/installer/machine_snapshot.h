@@ -9,6 +9,22 @@
 #include <string>
 #include "win32.h"
 
+// Runs a program of the machine (a Windows command line) through the layer from C:\ and waits
+// for it, at most a minute; its exit code, or 9999 when it did not start.
+inline DWORD RunOnMachine(const std::u16string& commandLine) {
+    std::u16string line = commandLine;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, u"C:\\", &startup, &info)) return 9999;
+    WaitForSingleObject(info.hProcess, 60000);
+    DWORD code = 9999;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code;
+}
+
 // Standard output of a shell command.
 inline std::string RunTool(const std::string& command) {
     std::string out;

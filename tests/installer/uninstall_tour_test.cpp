@@ -107,19 +107,7 @@ protected:
 
     void Shot(const std::string& name) const { Tool("shot '" + std::string(TOUR_SHOTS) + "/uninstall_" + name + ".png'"); }
 
-    static DWORD Run(const std::u16string& commandLine) {
-        std::u16string line = commandLine;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, u"C:\\", &startup, &info)) return 9999;
-        WaitForSingleObject(info.hProcess, 60000);
-        DWORD code = 9999;
-        GetExitCodeProcess(info.hProcess, &code);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-        return code;
-    }
+    static DWORD Run(const std::u16string& commandLine) { return RunOnMachine(commandLine); }
 
     void Install() {
         ASSERT_EQ(Run(u"\"" + winhost::WindowsPathFromHost(SETUP_SHIPPED) + u"\""), 2u);
