@@ -68,6 +68,32 @@ BOOL WINAPI SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL cr
 void WINAPI ILFree(PIDLIST_ABSOLUTE list);
 }
 
+// ---- the folder browser ----
+typedef int(CALLBACK* BFFCALLBACK)(HWND window, UINT message, LPARAM param, LPARAM data);
+typedef struct _browseinfoW {
+    HWND hwndOwner;
+    PCIDLIST_ABSOLUTE pidlRoot;
+    LPWSTR pszDisplayName;  // receives the picked folder's display name, MAX_PATH units
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+} BROWSEINFOW, *LPBROWSEINFOW, *PBROWSEINFOW;
+
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_DONTGOBELOWDOMAIN 0x00000002
+#define BIF_EDITBOX 0x00000010
+#define BIF_NEWDIALOGSTYLE 0x00000040
+#define BIF_USENEWUI (BIF_NEWDIALOGSTYLE | BIF_EDITBOX)
+#define BIF_NONEWFOLDERBUTTON 0x00000200
+
+extern "C" {
+// Modal on the calling thread; returns the picked folder's item list (free it with CoTaskMemFree),
+// or null when the user cancels.
+PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW info);
+}
+
 // ---- the shell link ----
 #define SLGP_SHORTPATH 0x1
 #define SLGP_UNCPRIORITY 0x2
