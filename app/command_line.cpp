@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "wide_string.h"
-#include "engine/fixed_text.h"
+#include "fixed_text.h"
 #include "install_session.h"
 
 namespace {

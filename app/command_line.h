@@ -3,7 +3,7 @@
 #pragma once
 
 #include "win32.h"
-#include "engine/install_folder.h"
+#include "install_folder.h"
 
 enum class InstallMode {
     SilentPathLaunchShortcuts = 1,  // /s <any> <path> <launch> <shortcuts>

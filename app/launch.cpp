@@ -1,9 +1,9 @@
 #include "launch.h"
 
-#include "engine/fixed_text.h"
-#include "engine/install_folder.h"
-#include "engine/payload.h"
-#include "engine/wide_path.h"
+#include "fixed_text.h"
+#include "install_folder.h"
+#include "payload.h"
+#include "wide_path.h"
 #include "install_session.h"
 
 void LaunchInstalledClient(const WCHAR* fileName) {

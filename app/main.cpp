@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 #include "command_line.h"
-#include "engine/companions.h"
-#include "engine/install_result.h"
-#include "engine/install_worker.h"
+#include "companions.h"
+#include "install_result.h"
+#include "install_worker.h"
 #include "install_session.h"
 #include "launch.h"
 #include "machine_check.h"

@@ -1,8 +1,8 @@
 #include <cstring>
 // Add-on programs offered on the custom-install page: ticked ones run, shown and unticked ones
 // are reported as declined.
-#include "app/install_session.h"
-#include "app/package_manifest.h"
+#include "install_session.h"
+#include "package_manifest.h"
 #include "companions.h"
 #include "fixed_text.h"
 #include "payload.h"

@@ -1,7 +1,7 @@
 // The icon-animation program, started at the end of an install in its 32-bit or 64-bit form.
 #include <cstring>
-#include "app/install_session.h"
-#include "app/package_manifest.h"
+#include "install_session.h"
+#include "package_manifest.h"
 #include "companions.h"
 #include "fixed_text.h"
 #include "payload.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include "wide_string.h"
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 #include "fixed_text.h"
 #include "uninstall_record.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <vector>
-#include "app/install_session.h"
-#include "app/package_manifest.h"
+#include "install_session.h"
+#include "package_manifest.h"
 #include "fixed_text.h"
 #include "folders.h"
 #include "install_result.h"

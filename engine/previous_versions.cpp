@@ -1,8 +1,8 @@
 #include "previous_versions.h"
 
 #include <cstring>
-#include "app/install_session.h"
-#include "app/package_manifest.h"
+#include "install_session.h"
+#include "package_manifest.h"
 #include "fixed_text.h"
 #include "install_folder.h"
 #include "folders.h"

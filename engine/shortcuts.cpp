@@ -1,7 +1,7 @@
 #include "shortcuts.h"
 
-#include "app/install_session.h"
-#include "app/package_manifest.h"
+#include "install_session.h"
+#include "package_manifest.h"
 #include "wide_path.h"
 
 namespace {

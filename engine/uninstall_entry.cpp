@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "app/install_session.h"
-#include "app/package_manifest.h"
+#include "install_session.h"
+#include "package_manifest.h"
 #include "fixed_text.h"
 #include "registry_writer.h"
 #include "uninstall_record.h"

@@ -1,7 +1,7 @@
 #include "uninstall_record.h"
 
 #include <cstring>
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 #include "fixed_text.h"
 #include "install_log.h"
 #include "install_result.h"

@@ -3,8 +3,8 @@
 // every buffer) or refused leaving the install path as it was.
 // Input: UTF-16LE code units; 0 separates arguments; the first unit's low bit is silentByDefault.
 #include <cstring>
-#include "app/command_line.h"
-#include "app/install_session.h"
+#include "command_line.h"
+#include "install_session.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,6 +1,6 @@
 #include "client_launch.h"
 
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The installed notice as the install worker asks for it. This definition takes the place of the
 // engine's stand-in (which answers "no icons") in every program linked with the windows.
-#include "engine/install_worker.h"
+#include "install_worker.h"
 #include "setup_dlg.h"
 
 int ShowInstalledNotice() {

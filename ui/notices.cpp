@@ -1,7 +1,7 @@
 #include "notices.h"
 
 #include "common_dlg.h"
-#include "engine/install_result.h"
+#include "install_result.h"
 
 void ShowAlreadyRunningNotice() {
     ShowCommonBox(TEXT("Velkan安装程序已经在运行\n只能运行一个"), CCommonDlg::kNotice, ::GetActiveWindow());

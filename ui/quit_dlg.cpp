@@ -1,7 +1,7 @@
 #include "quit_dlg.h"
 
-#include "app/package_manifest.h"
-#include "engine/companions.h"
+#include "package_manifest.h"
+#include "companions.h"
 #include "installer_exit.h"
 #include "window_centring.h"
 #include "window_preview.h"

@@ -1,9 +1,9 @@
 #include "running_client_prompt.h"
 
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 #include "common_dlg.h"
-#include "engine/companions.h"
-#include "engine/running_client.h"
+#include "companions.h"
+#include "running_client.h"
 
 namespace {
 

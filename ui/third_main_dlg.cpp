@@ -1,8 +1,8 @@
 #include "third_main_dlg.h"
 
-#include "app/install_session.h"
-#include "engine/install_result.h"
-#include "engine/install_worker.h"
+#include "install_session.h"
+#include "install_result.h"
+#include "install_worker.h"
 #include "finish_dlg.h"
 #include "installer_exit.h"
 #include "notices.h"

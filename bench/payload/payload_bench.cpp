@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "app/install_session.h"
-#include "app/package_manifest.h"
-#include "engine/payload.h"
+#include "install_session.h"
+#include "package_manifest.h"
+#include "payload.h"
 #include "winhost/host.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 // boxes ask first, a progress window shows the removal and a notice tells how it ended.
 #include <cstdio>
 #include "common_dlg.h"
-#include "engine/install_log.h"
-#include "engine/running_client.h"
+#include "install_log.h"
+#include "running_client.h"
 #include "removal.h"
 #include "uninstall_progress_dlg.h"
 #include "uninstall_record.h"

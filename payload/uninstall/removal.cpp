@@ -1,7 +1,7 @@
 #include "removal.h"
 
-#include "engine/folders.h"
-#include "engine/install_folder.h"
+#include "folders.h"
+#include "install_folder.h"
 
 namespace {
 

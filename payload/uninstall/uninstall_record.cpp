@@ -1,6 +1,6 @@
 #include "uninstall_record.h"
 
-#include "engine/install_folder.h"
+#include "install_folder.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
-#include "app/command_line.h"
-#include "app/install_session.h"
-#include "engine/install_folder.h"
+#include "command_line.h"
+#include "install_session.h"
+#include "install_folder.h"
 #include "machine_fixture.h"
 #include "winhost/host.h"
 

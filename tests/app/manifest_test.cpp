@@ -3,7 +3,7 @@
 #include <regex>
 #include <set>
 #include <string>
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 #include "winhost/host.h"
 
 namespace {

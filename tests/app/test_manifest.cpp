@@ -1,5 +1,5 @@
 // The shipped manifest's shape for the entry point's tests.
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 
 namespace {
 const char kNone[][kPathSlot] = {""};

@@ -1,8 +1,8 @@
 // Companion programs: statistics reports, add-on offers, the icon animation.
 #include <cstring>
 #include <filesystem>
-#include "app/install_session.h"
-#include "engine/companions.h"
+#include "install_session.h"
+#include "companions.h"
 #include "test_manifest.h"
 #include "winhost/host.h"
 

@@ -1,7 +1,7 @@
 // The fixed buffers refuse what does not fit.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "engine/fixed_text.h"
+#include "fixed_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Creating folder chains and deleting folder trees.
 #include <filesystem>
-#include "engine/folders.h"
+#include "folders.h"
 #include "winhost/host.h"
 #include "test_manifest.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "engine/install_worker.h"
+#include "install_worker.h"
 
 namespace {
 

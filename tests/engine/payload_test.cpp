@@ -2,8 +2,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include "app/install_session.h"
-#include "engine/payload.h"
+#include "install_session.h"
+#include "payload.h"
 #include "test_manifest.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Leftovers of earlier installs: their uninstall keys, old files and desktop links.
 #include <cstring>
-#include "app/install_session.h"
-#include "engine/previous_versions.h"
+#include "install_session.h"
+#include "previous_versions.h"
 #include "test_manifest.h"
 
 namespace {

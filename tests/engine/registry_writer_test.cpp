@@ -1,7 +1,7 @@
 // Registry values written through the install log's registry writer.
 #include <filesystem>
-#include "engine/install_log.h"
-#include "engine/registry_writer.h"
+#include "install_log.h"
+#include "registry_writer.h"
 #include "test_manifest.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The client's links: start-menu group, Quick Launch, taskbar pin and desktop.
 #include <cstring>
-#include "app/install_session.h"
-#include "engine/shortcuts.h"
+#include "install_session.h"
+#include "shortcuts.h"
 #include "link_reader.h"
 #include "test_manifest.h"
 #include "winhost/host.h"

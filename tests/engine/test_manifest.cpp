@@ -1,6 +1,6 @@
 #include "test_manifest.h"
 
-#include "app/install_session.h"
+#include "install_session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string>
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 #include "machine_fixture.h"
 
 extern PackageManifest g_testManifest;

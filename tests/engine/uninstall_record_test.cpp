@@ -1,7 +1,7 @@
 // The uninstall record and the Add/Remove Programs entry.
 #include <cstring>
-#include "app/install_session.h"
-#include "engine/uninstall_record.h"
+#include "install_session.h"
+#include "uninstall_record.h"
 #include "winhost/host.h"
 #include "test_manifest.h"
 

@@ -1,7 +1,7 @@
 // A whole run of the install worker on the test payload.
 #include <cstring>
-#include "app/install_session.h"
-#include "engine/install_worker.h"
+#include "install_session.h"
+#include "install_worker.h"
 #include "test_manifest.h"
 
 namespace {

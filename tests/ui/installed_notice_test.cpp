@@ -2,8 +2,8 @@
 // does not end it; its mutex exists exactly while it is up; the worker of a silent build that
 // asks for it shows it.
 #include <cstring>
-#include "app/install_session.h"
-#include "engine/install_worker.h"
+#include "install_session.h"
+#include "install_worker.h"
 #include "setup_dlg.h"
 #include "ui_fixture.h"
 #include "winhost/user_test.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <thread>
 #include <tuple>
-#include "app/install_session.h"
-#include "engine/install_result.h"
+#include "install_session.h"
+#include "install_result.h"
 #include "third_main_dlg.h"
 #include "ui_fixture.h"
 #include "winhost/user_test.h"

@@ -1,6 +1,6 @@
 // The wizard's run as the entry point calls it: a second wizard on the machine shows the
 // already-running notice and ends without installing or reporting anything.
-#include "app/ui_run.h"
+#include "ui_run.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <vector>
-#include "engine/running_client.h"
+#include "running_client.h"
 #include "running_client_prompt.h"
 #include "ui_fixture.h"
 

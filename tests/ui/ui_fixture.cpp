@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include "app/install_session.h"
+#include "install_session.h"
 #include "client_launch.h"
-#include "engine/install_result.h"
+#include "install_result.h"
 #include "framework.h"
 #include "installer_exit.h"
 #include "winhost/user_test.h"

@@ -8,7 +8,7 @@
 #include <future>
 #include <string>
 #include <vector>
-#include "app/package_manifest.h"
+#include "package_manifest.h"
 #include "machine_fixture.h"
 
 extern const PackageManifest kUiTestManifest;
