@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "../gdi/gdi_internal.h"
 #include "win32.h"
 #include "winhost/gdi_host.h"
 

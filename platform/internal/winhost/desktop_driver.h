@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "user.h"
+#include "winhost/user.h"
 
 namespace winhost::user::driver {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include "gdi_host.h"
-#include "user.h"
+#include "winhost/user.h"
 
 namespace winhost::user::test {
 
