@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include "command_line.h"
-#include "companions.h"
+#include "statistics.h"
 #include "framework.h"
 #include "launch.h"
 #include "notices.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 #include "win32.h"
+#include "winhost/fail.h"
 #include "winhost/gdi_host.h"
 
 namespace winhost::gdi {
@@ -86,12 +87,7 @@ bool RemoveDC(HDC handle);
 std::shared_ptr<GdiObject> StockObject(int index);
 std::shared_ptr<BitmapObject> DefaultBitmap();
 
-// Fails the calling API with `code` as its last error; returns the value to hand back.
-template <typename R>
-R Fail(DWORD code, R result) {
-    SetLastError(code);
-    return result;
-}
+using winhost::Fail;
 
 // ---- pixels ----
 pixman_color_t PixmanColor(COLORREF color, BYTE alpha = 255);
