@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "user_internal.h"
 #include "winhost/host.h"
+#include "winhost/user_test.h"
 
 namespace winhost::user {
 namespace {
@@ -353,6 +354,10 @@ extern "C" void WINAPI PostQuitMessage(int exitCode) {
     q->Wake();
 }
 
+namespace {
+thread_local const MSG* t_dispatching = nullptr;
+}  // namespace
+
 extern "C" LRESULT WINAPI DispatchMessageW(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
@@ -369,8 +374,15 @@ extern "C" LRESULT WINAPI DispatchMessageW(const MSG* msg) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return 0;
     }
-    return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // Remembered for the message-sequence tests, which tell posted messages from sent ones.
+    const MSG* outer = t_dispatching;
+    t_dispatching = msg;
+    LRESULT result = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    t_dispatching = outer;
+    return result;
 }
+
+const MSG* winhost::user::test::DispatchingMessage() { return t_dispatching; }
 
 extern "C" LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
