@@ -201,6 +201,8 @@ extern HCURSOR g_cursor;
 // ---- dialogs, controls ----
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 // The default move loop of a window dragged by its caption.
 void RunMoveLoop(HWND hwnd);

@@ -833,6 +833,8 @@ UINT WINAPI GetCaretBlinkTime(void);
 #define MK_XBUTTON1 0x0020
 #define MK_XBUTTON2 0x0040
 
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
@@ -1134,3 +1136,5 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 void WINAPI InitCommonControls(void);
 
 }  // extern "C"
+
+#include "controls.h"
