@@ -31,11 +31,12 @@ struct Browser {
 
 Browser* BrowserOf(HWND dlg) { return reinterpret_cast<Browser*>(GetWindowLongPtrW(dlg, GWLP_USERDATA)); }
 
+// Hidden and system folders stay out; the machine folder keeps no such flag for folders, so a
+// name starting with a dot counts as hidden, as on the host.
 bool ListedFolder(const WIN32_FIND_DATAW& f) {
     if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (f.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return false;
-    std::u16string name = f.cFileName;
-    return name != u"." && name != u"..";
+    return f.cFileName[0] != u'.';
 }
 
 // The folders shown inside `path` (a drive root ends with a backslash); stops after `limit`.
