@@ -113,6 +113,7 @@ struct InputEvent {
     UINT key = 0;  // VK_PACKET carries a typed character in its high word
     bool translate = true;
     bool alt = false;  // Alt was down when the key came
+    bool shift = false, ctrl = false;  // likewise Shift and Ctrl
     DWORD time = 0;
 };
 
@@ -139,6 +140,10 @@ struct Queue {
     POINT lastPos{};
     POINT inputPos{};  // the pointer as of the last input this thread took
     bool buttonDown[2] = {};
+    // Shift, Ctrl and Alt as of the last input message this thread took: GetKeyState answers from
+    // these, so a key handled late still sees the modifiers that came with it.
+    bool modifiersTaken = false;
+    bool shift = false, ctrl = false, alt = false;
     int sendDepth = 0;
     // The thread's active window and focus, as each thread has its own (guarded by the tree lock).
     HWND active = nullptr;
@@ -260,10 +265,20 @@ public:
     // The screen surface changed inside `rect`.
     virtual void Present(const RECT& rect) = 0;
     virtual void CursorChanged(UINT_PTR cursorId) = 0;
+    // A program put text on the machine's clipboard (a desktop display hands it to the host's).
+    virtual void ClipboardChanged(const std::u16string&) {}
 };
 Display& CurrentDisplay();
+// The display when one has been made already, else null (the clipboard does not start one).
+Display* StartedDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay();
 std::unique_ptr<Display> MakeSdlDisplay();  // null when no SDL window can be opened
+
+// ---- clipboard (clipboard.cpp) ----
+// Rewrites the machine's clipboard text (null empties it); false when it cannot be written.
+bool WriteMachineClipboard(const std::u16string* text);
+// Text copied on the host's desktop becomes the machine's clipboard text.
+void HostClipboardChanged(const std::u16string& text);
 
 // Small helpers.
 inline bool HasStyle(const WindowPtr& w, DWORD s) { return (w->style & s) == s; }

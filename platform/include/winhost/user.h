@@ -1112,6 +1112,19 @@ BOOL WINAPI EqualRect(const RECT* a, const RECT* b);
 #define MB_ICONINFORMATION MB_ICONASTERISK
 BOOL WINAPI MessageBeep(UINT type);
 
+// ---- the clipboard ----
+#define CF_TEXT 1
+#define CF_OEMTEXT 7
+#define CF_UNICODETEXT 13
+BOOL WINAPI OpenClipboard(HWND owner);
+BOOL WINAPI CloseClipboard(void);
+BOOL WINAPI EmptyClipboard(void);
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+HANDLE WINAPI GetClipboardData(UINT format);
+BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+HWND WINAPI GetClipboardOwner(void);
+int WINAPI CountClipboardFormats(void);
+
 // ---- common controls (comctl32) ----
 #define ICC_LISTVIEW_CLASSES 0x00000001
 #define ICC_TREEVIEW_CLASSES 0x00000002
