@@ -270,7 +270,9 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
         POINT c = e.pt;
         ScreenToClient(hit, &c);
         out.message = mouseMsg;
-        out.wParam = KeyFlags();
+        // Shift and Ctrl as they were when the input came.
+        out.wParam = (KeyFlags() & ~static_cast<WPARAM>(MK_SHIFT | MK_CONTROL)) | (e.shift ? MK_SHIFT : 0) |
+                     (e.ctrl ? MK_CONTROL : 0);
         out.lParam = MAKELPARAM(c.x, c.y);
     } else {
         out.message = mouseMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
