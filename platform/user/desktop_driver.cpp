@@ -95,13 +95,18 @@ bool Click(int x, int y) {
     return false;
 }
 
-bool Key(UINT vk, bool alt) {
+bool Key(UINT vk, bool alt, bool ctrl, bool shift) {
     DWORD pid = ForegroundProcess();
     if (!pid) return false;
     bool ok = true;
+    if (ctrl) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_CONTROL);
+    if (shift) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_SHIFT);
     if (alt) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_MENU);
     ok = ok && SendInput(pid, InputEvent::KeyDown, vk) && SendInput(pid, InputEvent::KeyUp, vk);
+    // Released in any case, so a failed request leaves no modifier held down.
     if (alt) ok = SendInput(pid, InputEvent::KeyUp, VK_MENU) && ok;
+    if (shift) ok = SendInput(pid, InputEvent::KeyUp, VK_SHIFT) && ok;
+    if (ctrl) ok = SendInput(pid, InputEvent::KeyUp, VK_CONTROL) && ok;
     return ok;
 }
 

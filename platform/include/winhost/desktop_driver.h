@@ -26,9 +26,9 @@ std::vector<DesktopWindow> VisibleWindows();
 // Left button down and up at a screen point, delivered to the process whose window is there.
 // False when no window is there or it cannot be reached.
 bool Click(int x, int y);
-// A key pressed and released (with Alt held around it when `alt`), delivered to the foreground
-// process's focus window.
-bool Key(UINT vk, bool alt = false);
+// A key pressed and released (with Alt, Ctrl and Shift held around it as asked), delivered to the
+// foreground process's focus window.
+bool Key(UINT vk, bool alt = false, bool ctrl = false, bool shift = false);
 // Text typed character by character (VK_PACKET key strokes, which TranslateMessage turns into
 // WM_CHAR), delivered like keys.
 bool Type(std::u16string_view text);
