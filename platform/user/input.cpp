@@ -156,6 +156,8 @@ void InjectInput(const InputEvent& in) {
         }
     } else if (!target) {
         target = TopLevelAt(e.pt);
+        // A press on the taskbar (where no window lies over it) is the taskbar's.
+        if (!target && e.kind == InputEvent::Down && !e.right && TaskbarClick(e.pt)) return;
         HWND tracked;
         {
             std::lock_guard lock(g_inputMutex);

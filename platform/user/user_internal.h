@@ -231,6 +231,7 @@ struct RemoteWindow {
     DWORD pid = 0;
     DWORD threadId = 0;
     bool visible = false;
+    bool minimized = false;
     RECT rect{};  // on the screen
     BYTE alpha = 255;
     std::u16string cls, title;
@@ -273,6 +274,22 @@ Display& CurrentDisplay();
 Display* StartedDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay();
 std::unique_ptr<Display> MakeSdlDisplay();  // null when no SDL window can be opened
+
+// ---- taskbar (taskbar.cpp) ----
+struct TaskbarButton {
+    HWND hwnd;
+    DWORD pid;
+    std::u16string title;
+    RECT rect;  // on the screen
+};
+RECT TaskbarRect();
+// One button per minimised top-level window of the machine, this process's first.
+std::vector<TaskbarButton> TaskbarButtons();
+void DamageTaskbar();
+// Draws the band over the composed screen where `clip` reaches it, when it has buttons.
+void DrawTaskbar(gdi::Surface& screen, const Region& clip);
+// A press at a screen point on a button restores its window; false when no button is there.
+bool TaskbarClick(POINT screen);
 
 // ---- clipboard (clipboard.cpp) ----
 // Rewrites the machine's clipboard text (null empties it); false when it cannot be written.

@@ -213,6 +213,12 @@ TEST_F(FolderBrowser, EveryWayOutButOkReturnsNothing) {
              ut::Key(VK_TAB);
              ut::Key(VK_SPACE);
          }},
+        {"Tab to Cancel and Enter (the focused button)", [](FolderBrowser&, HWND) {
+             ut::Key(VK_DOWN);
+             ut::Key(VK_TAB);
+             ut::Key(VK_TAB);
+             ut::Key(VK_RETURN);
+         }},
         {"the caption's close box", [](FolderBrowser&, HWND dlg) {
              RECT r;
              GetWindowRect(dlg, &r);
