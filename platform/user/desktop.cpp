@@ -120,11 +120,15 @@ void InboxLoop(int fd) {
 void EnsureInbox() {
     static std::mutex m;
     static pid_t startedFor = 0;
+    static std::string startedIn;
     std::lock_guard lock(m);
     pid_t pid = getpid();
-    if (startedFor == pid) return;
-    startedFor = pid;
+    // One inbox per process and machine folder: a process that moves to another machine folder
+    // (the tests do) gets a new one there.
     std::string path = DesktopFolder() + "/" + std::to_string(pid) + ".inbox";
+    if (startedFor == pid && startedIn == path) return;
+    startedFor = pid;
+    startedIn = path;
     unlink(path.c_str());
     if (mkfifo(path.c_str(), 0666) != 0) return;
     // Opened here, before the table that names this process is written: a process that finds a
