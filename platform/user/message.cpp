@@ -414,6 +414,8 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
     WCHAR ch = 0;
     if (LOWORD(vk) == VK_PACKET)
         ch = static_cast<WCHAR>(HIWORD(vk));  // a character typed as such, not a key of the keyboard
+    else if (vk >= 'A' && vk <= 'Z' && GetKeyState(VK_CONTROL) < 0)
+        ch = static_cast<WCHAR>(vk - 'A' + 1);  // Ctrl+A is 0x01, ... Ctrl+Z is 0x1A
     else if (vk >= 'A' && vk <= 'Z')
         ch = static_cast<WCHAR>(shift ? vk : vk + 32);
     else if (vk >= '0' && vk <= '9')
