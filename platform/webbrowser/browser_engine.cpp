@@ -94,6 +94,7 @@ void BrowserEngine::ReportError(const std::string& url, int status) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_documentFailed = true;
+        m_navigating = false;
         if (m_errorReported) return;
         m_errorReported = true;
     }
@@ -101,7 +102,10 @@ void BrowserEngine::ReportError(const std::string& url, int status) {
 }
 
 void BrowserEngine::Stop() {
-    if (m_ready && m_pipe) m_pipe->Send("Page.stopLoading", {}, m_session);
+    if (!m_ready || !m_pipe) return;
+    m_pipe->Send("Page.stopLoading", {}, m_session);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_navigating = false;
 }
 
 void BrowserEngine::OnEvent(const Json& event) {
@@ -124,6 +128,7 @@ void BrowserEngine::OnEvent(const Json& event) {
         const Json& frame = params["frame"];
         if (frame.contains("parentId") || frame.value("id", "") != m_mainFrame) return;
         m_url = frame.value("url", "");
+        m_navigating = false;
         if (frame.contains("unreachableUrl")) m_documentFailed = true;
     } else if (method == "Page.loadEventFired") {
         if (m_documentFailed || m_url.starts_with("chrome-error:")) return;
@@ -137,6 +142,7 @@ void BrowserEngine::OnEvent(const Json& event) {
         if (params.value("requestId", "") == params.value("loaderId", "") && !params.contains("redirectResponse")) {
             m_errorReported = false;
             m_documentFailed = false;
+            m_navigating = true;
         }
     } else if (method == "Network.responseReceived") {
         auto it = m_documentRequests.find(params.value("requestId", ""));
@@ -153,6 +159,7 @@ void BrowserEngine::OnEvent(const Json& event) {
         if (it == m_documentRequests.end()) return;
         std::string url = it->second;
         m_documentRequests.erase(it);
+        m_navigating = false;
         if (params.value("canceled", false)) return;
         guard.unlock();
         ReportError(url, -1);
@@ -180,6 +187,9 @@ std::optional<std::string> BrowserEngine::TakeFrame() {
 
 int BrowserEngine::CurrentDocument() {
     std::lock_guard<std::mutex> guard(m_lock);
+    // While the next document is on its way the browser holds questions to the old one back
+    // until it arrives, which may be never.
+    if (m_navigating) return 0;
     auto it = m_contexts.find(m_mainFrame);
     return it == m_contexts.end() ? 0 : it->second;
 }

@@ -47,7 +47,7 @@ public:
     int CurrentDocument();
     // Evaluates a script in a document; its JSON value, or nullopt when the document is gone,
     // the script threw or no answer came in time.
-    std::optional<Json> Evaluate(int document, const std::string& expression, int timeoutMs = 3000);
+    std::optional<Json> Evaluate(int document, const std::string& expression, int timeoutMs = 1000);
     std::string CurrentUrl();
 
     // Input, in the page's CSS pixels (the control's client pixels).
@@ -77,6 +77,7 @@ private:
     std::string m_url;
     bool m_errorReported = false;
     bool m_documentFailed = false;
+    bool m_navigating = false;  // a top-level load is under way
     std::map<std::string, int> m_contexts;  // default execution context of each frame
     std::map<std::string, std::string> m_documentRequests;  // main-frame document loads: id -> url
     std::optional<std::string> m_frame;

@@ -3,12 +3,19 @@
 #include <cstdio>
 #include "window_placement.h"
 
+namespace {
+
+constexpr UINT_PTR kStateTimer = 1;
+
+}  // namespace
+
 HWND CViewerParent::Open() {
     if (!Create(nullptr, RECT{0, 0, 550, 400}, TEXT("license viewer"))) return nullptr;
     CenterWithoutOwner(m_hWnd);
     m_license.Create(m_hWnd);
     if (IsLicensePageConfigured()) m_license.ShowWindow(SW_SHOW);
     ShowWindow(SW_SHOW);
+    SetTimer(kStateTimer, 50);
     return m_hWnd;
 }
 
@@ -46,6 +53,20 @@ LRESULT CViewerParent::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
         ::DeleteObject(font);
     }
     return 1;
+}
+
+LRESULT CViewerParent::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+    if (wParam != kStateTimer) {
+        bHandled = FALSE;
+        return 0;
+    }
+    if (m_bAccepted || !IsLicensePageConfigured()) return 0;
+    static constexpr LPCWSTR kNames[] = {TEXT("Loading"), TEXT("Page"), TEXT("Failed"), TEXT("Accepted")};
+    LPCWSTR name = kNames[static_cast<int>(m_license.GetState())];
+    WCHAR current[32] = {};
+    ::GetWindowTextW(m_hWnd, current, 32);
+    if (::lstrcmpW(current, name) != 0) SetWindowTextW(name);
+    return 0;
 }
 
 LRESULT CViewerParent::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {

@@ -1,6 +1,7 @@
 // A 550 x 400 popup that holds the license page viewer as the welcome page would: it shows a
 // marker text and takes the title "accepted" when the viewer reports acceptance, and ends the
-// program with exit code 0 when the viewer asks to quit.
+// program with exit code 0 when the viewer asks to quit. Until then its title names the viewer's
+// state (Loading, Page, Failed), so a tour driving it from outside can follow it.
 #pragma once
 
 #include "framework.h"
@@ -15,6 +16,7 @@ public:
         MESSAGE_HANDLER(WM_LICENSE_ACCEPTED, OnAccepted)
         MESSAGE_HANDLER(WM_LICENSE_QUIT, OnQuit)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
@@ -27,5 +29,6 @@ private:
     LRESULT OnAccepted(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnQuit(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
 };
