@@ -40,11 +40,21 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Processes of a browser started for this machine (they carry its folder in their environment).
+# Processes of a browser started for this machine: the browser carries the machine folder in
+# its environment, the processes it starts share its process group. Every group seen is kept in
+# $groups_file, so processes left after the browser itself died are still found.
+groups_file="$WINHOST_ROOT/browser_groups"
+: >"$groups_file"
 browser_pids() {
-  local p
+  local p group
   for p in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINHOST_BROWSER_OF=$WINHOST_ROOT" && echo "${p#/proc/}"
+    if { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINHOST_BROWSER_OF=$WINHOST_ROOT"; then
+      group=$(ps -o pgid= -p "${p#/proc/}" 2>/dev/null | tr -d ' ')
+      [ -n "$group" ] && echo "$group" >>"$groups_file"
+    fi
+  done
+  sort -u "$groups_file" | while read -r group; do
+    [ -n "$group" ] && pgrep -g "$group"
   done
 }
 
@@ -235,7 +245,8 @@ unconfigured)
 killed)
   start_viewer "$pages/accept.html"
   wait_title Page 20 || fail "the page did not show (title: $(title))"
-  [ -n "$(browser_pids)" ] || fail "no browser process found while the page shows"
+  count=$(browser_pids | wc -l)
+  ((count > 1)) || fail "the browser and its renderers not found while the page shows ($count)"
   kill -9 "$viewer"
   wait "$viewer" 2>/dev/null
   ;;
