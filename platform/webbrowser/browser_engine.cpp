@@ -118,6 +118,7 @@ void BrowserEngine::OnEvent(const Json& event) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_frame = std::move(bytes);
+            m_frameOfPage = !m_url.empty() && m_url != "about:blank";
         }
         m_listener->OnFrame();
         return;
@@ -183,6 +184,13 @@ std::optional<std::string> BrowserEngine::TakeFrame() {
     std::optional<std::string> frame;
     frame.swap(m_frame);
     return frame;
+}
+
+bool BrowserEngine::TakeFirstPageFrame() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_pageFrameTaken || !m_frameOfPage) return false;
+    m_pageFrameTaken = true;
+    return true;
 }
 
 int BrowserEngine::CurrentDocument() {

@@ -42,6 +42,8 @@ public:
 
     // The latest frame's picture file bytes (JPEG), or nothing when no new frame came.
     std::optional<std::string> TakeFrame();
+    // True once, for the first frame taken after a page other than about:blank was committed.
+    bool TakeFirstPageFrame();
     // The main frame's current document: an id that stays the same while the document lives
     // (0 when there is none yet).
     int CurrentDocument();
@@ -81,6 +83,8 @@ private:
     std::map<std::string, int> m_contexts;  // default execution context of each frame
     std::map<std::string, std::string> m_documentRequests;  // main-frame document loads: id -> url
     std::optional<std::string> m_frame;
+    bool m_frameOfPage = false;     // the waiting frame came after a page was committed
+    bool m_pageFrameTaken = false;
 };
 
 }  // namespace winhost::webbrowser

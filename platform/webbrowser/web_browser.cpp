@@ -1,5 +1,8 @@
 #include "web_browser.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include "html_document.h"
 #include "winhost/host.h"
 
@@ -218,7 +221,21 @@ void WebBrowser::Raise(const Event& event) {
 
 std::optional<std::string> WebBrowser::TakeFrame() {
     m_framePosted = false;
-    return m_engine ? m_engine->TakeFrame() : std::nullopt;
+    if (!m_engine) return std::nullopt;
+    bool firstOfPage = m_engine->TakeFirstPageFrame();
+    std::optional<std::string> frame = m_engine->TakeFrame();
+    // WINHOST_BROWSER_FIRST_FRAME=<file>: when the page's first frame is drawn (CLOCK_MONOTONIC
+    // nanoseconds), for measuring start-up from outside.
+    const char* mark = std::getenv("WINHOST_BROWSER_FIRST_FRAME");
+    if (firstOfPage && frame && mark && *mark) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE* file = std::fopen(mark, "w")) {
+            std::fprintf(file, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fclose(file);
+        }
+    }
+    return frame;
 }
 
 void WebBrowser::Input(const devtools::Json& mouse) {
