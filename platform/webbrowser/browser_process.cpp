@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+#include <mutex>
+#include <set>
 #include "winhost/host.h"
 
 extern char** environ;
@@ -39,6 +41,21 @@ bool UnprivilegedAccount(uid_t& uid, gid_t& gid) {
     uid = account->pw_uid;
     gid = account->pw_gid;
     return true;
+}
+
+// Browsers running now, by pid, with their profiles: ended when the process ends.
+std::mutex g_liveLock;
+std::set<std::pair<pid_t, std::string>> g_live;
+
+void EndLiveBrowsers() {
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    for (const auto& [pid, profile] : g_live) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        std::error_code ec;
+        fs::remove_all(profile, ec);
+    }
+    g_live.clear();
 }
 
 void MoveAbove(int& fd, int floor) {
@@ -153,6 +170,12 @@ bool StartBrowser(int width, int height, BrowserProcess& browser) {
         return false;
     }
     ::setpgid(pid, pid);  // also from this side, so a kill of the group cannot miss it
+    {
+        static std::once_flag registered;
+        std::call_once(registered, [] { AtProcessEnd(EndLiveBrowsers); });
+        std::lock_guard<std::mutex> guard(g_liveLock);
+        g_live.insert({pid, profile});
+    }
     browser.pid = pid;
     browser.commandFd = toBrowser[1];
     browser.answerFd = fromBrowser[0];
@@ -161,6 +184,10 @@ bool StartBrowser(int width, int height, BrowserProcess& browser) {
 }
 
 void StopBrowser(BrowserProcess& browser) {
+    {
+        std::lock_guard<std::mutex> guard(g_liveLock);
+        g_live.erase({browser.pid, browser.profileFolder});
+    }
     if (browser.pid > 0) {
         ::kill(-browser.pid, SIGKILL);
         ::kill(browser.pid, SIGKILL);

@@ -1,7 +1,8 @@
 // The browser engine behind the web browser control: headless Chromium started by the layer
 // with its DevTools pipe on descriptors 3 and 4. The browser never outlives the process that
 // started it: it gets SIGKILL when that thread ends (PR_SET_PDEATHSIG), its whole process group
-// is killed on Stop, and it ends by itself when the pipe closes. Run as root, it runs as the
+// is killed on Stop and when the process ends through ExitProcess, and it ends by itself when the
+// pipe closes. Run as root, it runs as the
 // unprivileged user "nobody" with its sandbox on.
 #pragma once
 
