@@ -6,7 +6,7 @@
 # Screenshots go to <build>/tour_shots/license_*.png. Every tour checks that no browser process
 # of its machine is left, also after the program is killed.
 #
-#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | quit | unconfigured | killed
+#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | elsewhere | errorwords | quit | unconfigured | killed
 #
 # LICENSE_URL_ARG is the switch that hands the program its page ("/url"; empty for a program
 # built over the page, which then gets no argument).
@@ -200,6 +200,25 @@ http)
   wait_title Failed 10 || fail "a page that never loads did not fail in bounded time (title: $(title))"
   echo "Failed after $((SECONDS - begun)) s"
   ((SECONDS - begun >= 14)) || fail "failed before the bounded time"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+elsewhere)
+  # A page the user goes on to, of another site, holding "verifysuccess": no acceptance.
+  start_viewer "$pages/accept.html"
+  wait_title Page 20 || fail "the page did not show (title: $(title))"
+  click_viewer 40 $((34 + 236))
+  sleep 3.5
+  [ "$(title)" = Page ] || fail "a page of another site accepted (title: $(title))"
+  "$winhost" shot "$shots/license_elsewhere.png"
+  grep -q WM_LICENSE_ACCEPTED "$out" && fail "WM_LICENSE_ACCEPTED from another site"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+errorwords)
+  # The Windows browser's error text as ordinary content still counts as a failed page.
+  start_viewer "$pages/error_words.html"
+  wait_title Failed 20 || fail "a page with the error text did not show Failed (title: $(title))"
   kill "$viewer"
   wait "$viewer" 2>/dev/null
   ;;
