@@ -86,6 +86,9 @@ void VertifyDlg::CreateBrowser() {
 }
 
 void VertifyDlg::Navigate() {
+    // A page the browser never finishes, or a browser that could not be had, would otherwise
+    // keep the loading text up for good.
+    SetTimer(LOAD_TIMEOUT_TIMER, kLoadTimeoutMs);
     if (!m_pWebBrowser) return;
     VARIANT url;
     VariantInit(&url);
@@ -95,8 +98,6 @@ void VertifyDlg::Navigate() {
     VariantInit(&empty);
     m_pWebBrowser->Navigate2(&url, &empty, &empty, &empty, &empty);
     VariantClear(&url);
-    // A page the browser never finishes would otherwise keep the loading text up for good.
-    SetTimer(LOAD_TIMEOUT_TIMER, kLoadTimeoutMs);
 }
 
 void VertifyDlg::Enter(State state) {

@@ -6,7 +6,7 @@
 # Screenshots go to <build>/tour_shots/license_*.png. Every tour checks that no browser process
 # of its machine is left, also after the program is killed.
 #
-#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | elsewhere | errorwords | quit | unconfigured | killed
+#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | elsewhere | errorwords | nobrowser | quit | unconfigured | killed
 #
 # LICENSE_URL_ARG is the switch that hands the program its page ("/url"; empty for a program
 # built over the page, which then gets no argument).
@@ -219,6 +219,13 @@ errorwords)
   # The Windows browser's error text as ordinary content still counts as a failed page.
   start_viewer "$pages/error_words.html"
   wait_title Failed 20 || fail "a page with the error text did not show Failed (title: $(title))"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+nobrowser)
+  # No browser to be had: the failure panel, not a loading text for good.
+  WINHOST_BROWSER=/nonexistent/browser start_viewer "$pages/accept.html"
+  wait_title Failed 20 || fail "no browser did not show Failed (title: $(title))"
   kill "$viewer"
   wait "$viewer" 2>/dev/null
   ;;
