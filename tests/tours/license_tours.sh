@@ -22,6 +22,14 @@ shots="$build/tour_shots"
 mkdir -p "$shots"
 
 export WINHOST_ROOT="$build/tests/tours/machines/license_$tour"
+# Run as root, the browser runs as an unprivileged account, which must reach the machine folder:
+# a build folder it cannot enter (under /root, say) gets a machine under /tmp instead.
+if [ "$(id -u)" = 0 ] && ! setpriv --reuid="${WINHOST_BROWSER_USER:-nobody}" --regid=nogroup --clear-groups \
+    test -x "$build/tests/tours" 2>/dev/null; then
+  machines=$(mktemp -d /tmp/velkan-license-tour.XXXXXX)
+  chmod 755 "$machines"
+  export WINHOST_ROOT="$machines/license_$tour"
+fi
 export WINHOST_DISPLAY=headless
 unset WINHOST_SCREENSHOT
 rm -rf "$WINHOST_ROOT"
@@ -73,6 +81,7 @@ cleanup() {
   for pid in "${started[@]}"; do kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "${machines:-}" ] && rm -rf "$machines"
 }
 trap cleanup EXIT
 

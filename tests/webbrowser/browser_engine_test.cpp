@@ -114,9 +114,10 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         if (FindBrowserProgram().empty()) GTEST_SKIP() << "no browser installed";
-        // The browser may run as another account: it must reach the machine and the pages.
-        for (auto dir = std::filesystem::path(root_); dir != dir.root_path(); dir = dir.parent_path())
-            ::chmod(dir.c_str(), 0755);
+        // The browser may run as another account: it must reach the machine and the pages (the
+        // test's own folders only; /tmp above them is open to all).
+        ::chmod(std::filesystem::path(root_).parent_path().c_str(), 0755);
+        ::chmod(root_.c_str(), 0755);
         winhost::MachineRoot();
         pages_ = root_ + "/pages";
         std::filesystem::create_directories(pages_);

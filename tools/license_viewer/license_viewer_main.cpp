@@ -5,7 +5,7 @@
 #include "viewer_parent.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    LPCWSTR url = VIEWER_DEFAULT_URL;
+    LPCWSTR url = TEXT(VIEWER_DEFAULT_URL);
     for (int i = 1; i + 1 < __argc; ++i)
         if (::lstrcmpiW(__wargv[i], TEXT("/url")) == 0) url = __wargv[i + 1];
     UseLicensePage(url);
