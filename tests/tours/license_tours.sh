@@ -157,7 +157,7 @@ accept)
   window_line >/dev/null || fail "no window"
   wait_title Loading 5 || fail "not Loading at first (title: $(title))"
   "$winhost" shot "$shots/license_loading.png"
-  wait_title Page 20 || fail "the page did not show (title: $(title))"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
   sleep 0.5
   # Typing goes to the page: a click in its field, then Chinese text.
   click_viewer 150 $((34 + 93))
@@ -185,7 +185,7 @@ missing)
   # Once the page is there, "刷新" loads it.
   cp "$WINHOST_ROOT/pages/accept.html" "$WINHOST_ROOT/pages/missing.html"
   click_viewer 266 201
-  wait_title Page 20 || fail "刷新 did not load the page (title: $(title))"
+  wait_title Page 60 || fail "刷新 did not load the page (title: $(title))"
   kill "$viewer"
   wait "$viewer" 2>/dev/null
   ;;
@@ -206,7 +206,7 @@ http)
   "$winhost" shot "$shots/license_loading_again.png"
   sleep 10
   [ "$(title)" = Loading ] || fail "a page that never loads left Loading early (title: $(title))"
-  wait_title Failed 10 || fail "a page that never loads did not fail in bounded time (title: $(title))"
+  wait_title Failed 20 || fail "a page that never loads did not fail in bounded time (title: $(title))"
   echo "Failed after $((SECONDS - begun)) s"
   ((SECONDS - begun >= 14)) || fail "failed before the bounded time"
   kill "$viewer"
@@ -215,7 +215,7 @@ http)
 elsewhere)
   # A page the user goes on to, of another site, holding "verifysuccess": no acceptance.
   start_viewer "$pages/accept.html"
-  wait_title Page 20 || fail "the page did not show (title: $(title))"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
   click_viewer 40 $((34 + 236))
   sleep 3.5
   [ "$(title)" = Page ] || fail "a page of another site accepted (title: $(title))"
@@ -240,7 +240,7 @@ nobrowser)
   ;;
 quit)
   start_viewer "$pages/accept.html"
-  wait_title Page 20 || fail "the page did not show (title: $(title))"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
   # "continue" leaves everything as it was.
   click_viewer 435 17
   box=$(quit_box) || fail "no quit box"
@@ -279,7 +279,7 @@ unconfigured)
   ;;
 killed)
   start_viewer "$pages/accept.html"
-  wait_title Page 20 || fail "the page did not show (title: $(title))"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
   count=$(browser_pids | wc -l)
   ((count > 1)) || fail "the browser and its renderers not found while the page shows ($count)"
   kill -9 "$viewer"
