@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian machine (only what is missing; clang and its runtime
-# are for the fuzz targets, llvm for symbolized sanitizer reports) and configures and
+# are for the fuzz targets, llvm for symbolized sanitizer reports, the headless browser for the
+# license page viewer's web browser control) and configures and
 # builds the project into ./build. Run as root, or with sudo available.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   liblnk-utils xxd
   libsdl2-dev xvfb
+  chromium-headless-shell nlohmann-json3-dev
   ccache
   clang libclang-rt-14-dev llvm
 )

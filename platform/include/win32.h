@@ -29,4 +29,7 @@
 #if __has_include("winhost/user.h")
 #include "winhost/user.h"
 #endif
+#if __has_include("winhost/webbrowser.h")
+#include "winhost/webbrowser.h"
+#endif
 #endif

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include "kernel_internal.h"
@@ -296,7 +297,23 @@ extern "C" DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(ge
 // The pseudo handle -1 stands for the calling process, as on Windows.
 extern "C" HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
 
+namespace {
+
+std::mutex g_endLock;
+std::vector<void (*)()> g_endCleanups;
+
+}  // namespace
+
+void winhost::AtProcessEnd(void (*cleanup)()) {
+    std::lock_guard<std::mutex> guard(g_endLock);
+    g_endCleanups.push_back(cleanup);
+}
+
 extern "C" void WINAPI ExitProcess(UINT code) {
+    {
+        std::lock_guard<std::mutex> guard(g_endLock);
+        for (auto cleanup : g_endCleanups) cleanup();
+    }
     // Other threads end with the process; nothing of theirs runs on after this point.
     std::fflush(nullptr);
     ForgetRunningProcess(GetCurrentProcessId());

@@ -59,6 +59,11 @@ UINT AnsiCodePage();
 std::u16string AnsiToUtf16(std::string_view text);  // the machine's code page
 std::string Utf16ToAnsi(std::u16string_view text);  // the machine's code page, "?" for what it cannot hold
 
+// ---- the end of the process ----
+// Runs `cleanup` when the process ends through ExitProcess (which ends it at once, without the C
+// library's exit handlers): for what the layer started that must not outlive the process.
+void AtProcessEnd(void (*cleanup)());
+
 // ---- errors ----
 DWORD ErrorFromErrno(int err);
 

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# Tours of the license page viewer, driven only from outside through `winhost`: the viewer runs
+# headless on a fresh machine folder in the program named by LICENSE_PROGRAM (default: the test
+# parent build/tools/license_viewer.exe, whose title follows the viewer's state and becomes
+# "accepted" on WM_LICENSE_ACCEPTED), over pages copied from tests/tours/license_pages.
+# Screenshots go to <build>/tour_shots/license_*.png. Every tour checks that no browser process
+# of its machine is left, also after the program is killed.
+#
+#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | elsewhere | errorwords | nobrowser | quit | unconfigured | killed
+#
+# LICENSE_URL_ARG is the switch that hands the program its page ("/url"; empty for a program
+# built over the page, which then gets no argument).
+set -uo pipefail
+
+build=$(cd "$1" && pwd)
+tour=$2
+here=$(cd "$(dirname "$0")" && pwd)
+winhost="$build/winhost"
+program=${LICENSE_PROGRAM:-$build/tools/license_viewer.exe}
+url_arg=${LICENSE_URL_ARG-/url}
+shots="$build/tour_shots"
+mkdir -p "$shots"
+
+export WINHOST_ROOT="$build/tests/tours/machines/license_$tour"
+# Run as root, the browser runs as an unprivileged account, which must reach the machine folder:
+# a build folder it cannot enter (under /root, say) gets a machine under /tmp instead.
+if [ "$(id -u)" = 0 ] && ! setpriv --reuid="${WINHOST_BROWSER_USER:-nobody}" --regid=nogroup --clear-groups \
+    test -x "$build/tests/tours" 2>/dev/null; then
+  machines=$(mktemp -d /tmp/velkan-license-tour.XXXXXX)
+  chmod 755 "$machines"
+  export WINHOST_ROOT="$machines/license_$tour"
+fi
+export WINHOST_DISPLAY=headless
+unset WINHOST_SCREENSHOT
+rm -rf "$WINHOST_ROOT"
+mkdir -p "$WINHOST_ROOT/pages"
+cp "$here"/license_pages/*.html "$WINHOST_ROOT/pages/"
+# The browser runs as an unprivileged user when the tour runs as root: it must read the pages.
+chmod -R a+rX "$WINHOST_ROOT"
+pages="file://$WINHOST_ROOT/pages"
+
+started=()
+failures=0
+server_pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Processes of a browser started for this machine: the browser carries the machine folder in
+# its environment, the processes it starts share its process group. Every group seen is kept in
+# $groups_file, so processes left after the browser itself died are still found.
+groups_file="$WINHOST_ROOT/browser_groups"
+: >"$groups_file"
+browser_pids() {
+  local p group
+  for p in /proc/[0-9]*; do
+    if { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINHOST_BROWSER_OF=$WINHOST_ROOT"; then
+      group=$(ps -o pgid= -p "${p#/proc/}" 2>/dev/null | tr -d ' ')
+      [ -n "$group" ] && echo "$group" >>"$groups_file"
+    fi
+  done
+  sort -u "$groups_file" | while read -r group; do
+    [ -n "$group" ] && pgrep -g "$group"
+  done
+}
+
+# True once no browser process of this machine is left (waited for up to 5 s).
+no_browser_left() {
+  local deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    [ -z "$(browser_pids)" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "${machines:-}" ] && rm -rf "$machines"
+}
+trap cleanup EXIT
+
+# Starts the program over a page; its pid in $viewer, its output in $out.
+start_viewer() {
+  out="$WINHOST_ROOT/viewer.out"
+  if [ -n "$url_arg" ]; then
+    "$program" "$url_arg" "$1" >"$out" 2>&1 &
+  else
+    "$program" >"$out" 2>&1 &
+  fi
+  viewer=$!
+  started+=("$viewer")
+}
+
+# The line of the program's window (550 x 400 test parent, or the welcome page), waited for.
+window_line() {
+  local deadline=$((SECONDS + ${1:-20})) line
+  while ((SECONDS < deadline)); do
+    line=$("$winhost" windows 2>/dev/null | awk -F'\t' -v p="$viewer" '$2 == p { print; exit }')
+    if [ -n "$line" ]; then
+      echo "$line"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until the program's title is $1; false after $2 seconds (default 20).
+wait_title() {
+  local deadline=$((SECONDS + ${2:-20})) line
+  while ((SECONDS < deadline)); do
+    line=$(window_line 1) && [ "$(cut -f4 <<<"$line")" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+title() { window_line 1 | cut -f4; }
+
+# A click at a point of the viewer (450 x 300, centred in the 550 x 400 parent).
+click_viewer() {
+  local rect left top
+  rect=$(window_line | cut -f5)
+  left=${rect%%,*}
+  top=$(cut -d, -f2 <<<"$rect")
+  "$winhost" click $((left + 50 + $1)) $((top + 50 + $2))
+}
+
+# The quit box (300 x 150) of the program, waited for.
+quit_box() {
+  local deadline=$((SECONDS + 10)) line
+  while ((SECONDS < deadline)); do
+    line=$("$winhost" windows | awk -F'\t' -v p="$viewer" '{ split($5, r, ",") } $2 == p && r[3] - r[1] == 300 && r[4] - r[2] == 150 { print; exit }')
+    [ -n "$line" ] && echo "$line" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+click_in() {
+  local rect left top
+  rect=$(cut -f5 <<<"$1")
+  left=${rect%%,*}
+  top=$(cut -d, -f2 <<<"$rect")
+  "$winhost" click $((left + $2)) $((top + $3))
+}
+
+case "$tour" in
+accept)
+  start_viewer "$pages/accept.html"
+  window_line >/dev/null || fail "no window"
+  wait_title Loading 5 || fail "not Loading at first (title: $(title))"
+  "$winhost" shot "$shots/license_loading.png"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
+  sleep 0.5
+  # Typing goes to the page: a click in its field, then Chinese text.
+  click_viewer 150 $((34 + 93))
+  "$winhost" type '玩家一号'
+  sleep 0.5
+  "$winhost" shot "$shots/license_page.png"
+  [ "$(title)" = Page ] || fail "typing changed the state"
+  # The page's button makes the page add "verifysuccess"; one poll later the parent knows.
+  click_viewer 225 $((34 + 170))
+  clicked=$SECONDS
+  wait_title accepted 3 || fail "no WM_LICENSE_ACCEPTED within one poll (title: $(title))"
+  ((SECONDS - clicked <= 2)) || fail "acceptance took $((SECONDS - clicked)) s"
+  sleep 0.3
+  "$winhost" shot "$shots/license_accepted.png"
+  sleep 2.5
+  [ "$(grep -c WM_LICENSE_ACCEPTED "$out")" = 1 ] || fail "WM_LICENSE_ACCEPTED not posted exactly once: $(cat "$out")"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+missing)
+  start_viewer "$pages/missing.html"
+  wait_title Failed 25 || fail "a missing page did not fail (title: $(title))"
+  sleep 0.3
+  "$winhost" shot "$shots/license_failed.png"
+  # Once the page is there, "刷新" loads it.
+  cp "$WINHOST_ROOT/pages/accept.html" "$WINHOST_ROOT/pages/missing.html"
+  click_viewer 266 201
+  wait_title Page 60 || fail "刷新 did not load the page (title: $(title))"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+http)
+  # A server answering 404, then never answering: Failed from the status; "刷新" shows Loading,
+  # and a page that never loads fails after the bounded time.
+  port_file="$WINHOST_ROOT/port"
+  hang_flag="$WINHOST_ROOT/hang"
+  python3 "$here/license_server.py" --port-file "$port_file" --hang-flag "$hang_flag" --seconds 90 &
+  server_pid=$!
+  for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+  start_viewer "http://127.0.0.1:$(cat "$port_file")/notfound"
+  wait_title Failed 25 || fail "a 404 page did not fail (title: $(title))"
+  touch "$hang_flag"
+  click_viewer 266 201
+  begun=$SECONDS
+  wait_title Loading 2 || fail "刷新 did not show Loading (title: $(title))"
+  "$winhost" shot "$shots/license_loading_again.png"
+  sleep 10
+  [ "$(title)" = Loading ] || fail "a page that never loads left Loading early (title: $(title))"
+  wait_title Failed 20 || fail "a page that never loads did not fail in bounded time (title: $(title))"
+  echo "Failed after $((SECONDS - begun)) s"
+  ((SECONDS - begun >= 14)) || fail "failed before the bounded time"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+elsewhere)
+  # A page the user goes on to, of another site, holding "verifysuccess": no acceptance.
+  start_viewer "$pages/accept.html"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
+  click_viewer 40 $((34 + 236))
+  sleep 3.5
+  [ "$(title)" = Page ] || fail "a page of another site accepted (title: $(title))"
+  "$winhost" shot "$shots/license_elsewhere.png"
+  grep -q WM_LICENSE_ACCEPTED "$out" && fail "WM_LICENSE_ACCEPTED from another site"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+errorwords)
+  # The Windows browser's error text as ordinary content still counts as a failed page.
+  start_viewer "$pages/error_words.html"
+  wait_title Failed 20 || fail "a page with the error text did not show Failed (title: $(title))"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+nobrowser)
+  # No browser to be had: the failure panel, not a loading text for good.
+  WINHOST_BROWSER=/nonexistent/browser start_viewer "$pages/accept.html"
+  wait_title Failed 20 || fail "no browser did not show Failed (title: $(title))"
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+quit)
+  start_viewer "$pages/accept.html"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
+  # "continue" leaves everything as it was.
+  click_viewer 435 17
+  box=$(quit_box) || fail "no quit box"
+  "$winhost" shot "$shots/license_quit_box.png"
+  click_in "$box" 106 93
+  sleep 0.5
+  kill -0 "$viewer" 2>/dev/null || fail "continue ended the program"
+  [ "$(title)" = Page ] || fail "continue changed the state (title: $(title))"
+  # "quit" asks the parent to end the program (WM_LICENSE_QUIT): exit code 0.
+  click_viewer 435 17
+  box=$(quit_box) || fail "no quit box the second time"
+  click_in "$box" 196 93
+  for _ in $(seq 50); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+  wait "$viewer"
+  code=$?
+  [ "$code" = 0 ] || fail "exit code $code after quit"
+  grep -q WM_LICENSE_QUIT "$out" || fail "no WM_LICENSE_QUIT: $(cat "$out")"
+  ;;
+unconfigured)
+  # A build that configures no page (the shipped one) starts no browser at all.
+  start_viewer ""
+  window_line >/dev/null || fail "no window"
+  sleep 3
+  [ -z "$(browser_pids)" ] || fail "a browser started for a build without a page"
+  [ ! -d "$WINHOST_ROOT/run/webbrowser" ] || fail "a browser profile was made for a build without a page"
+  "$build/velkan_setup.exe" >/dev/null 2>&1 &
+  setup=$!
+  started+=("$setup")
+  for _ in $(seq 30); do
+    [ -n "$(browser_pids)" ] && fail "the shipped installer started a browser"
+    kill -0 "$setup" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+killed)
+  start_viewer "$pages/accept.html"
+  wait_title Page 60 || fail "the page did not show (title: $(title))"
+  count=$(browser_pids | wc -l)
+  ((count > 1)) || fail "the browser and its renderers not found while the page shows ($count)"
+  kill -9 "$viewer"
+  wait "$viewer" 2>/dev/null
+  ;;
+*)
+  echo "unknown tour: $tour" >&2
+  exit 2
+  ;;
+esac
+
+no_browser_left || fail "browser processes left behind: $(browser_pids | tr '\n' ' ')"
+if ((failures > 0)); then
+  echo "license tour $tour: $failures failure(s)" >&2
+  exit 1
+fi
+echo "license tour $tour: passed"
