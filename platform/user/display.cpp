@@ -2,6 +2,8 @@
 // "sdl" shows it in a window on the Linux desktop; without the variable a real window is used when
 // an X or Wayland display is there. WINHOST_SCREENSHOT names a PNG file that receives the screen
 // after every change, on either display.
+#include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "user_internal.h"
@@ -15,18 +17,50 @@ public:
     void CursorChanged(UINT_PTR) override {}
 };
 
+// A 64-bit digest of the screen's pixels, to tell a changed screen from a repeated one.
+uint64_t ScreenDigest(const gdi::Surface& screen) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    size_t rowBytes = static_cast<size_t>(screen.width) * screen.bitsPerPixel / 8;
+    for (int y = 0; y < screen.height; ++y) {
+        const unsigned char* row = screen.Row(y);
+        size_t x = 0;
+        for (; x + 8 <= rowBytes; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, row + x, 8);
+            h = (h ^ v) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        for (; x < rowBytes; ++x) h = (h ^ row[x]) * 0x100000001B3ull;
+    }
+    return h;
+}
+
 class ScreenshotDisplay : public Display {
 public:
     ScreenshotDisplay(std::unique_ptr<Display> inner, std::string path) : inner_(std::move(inner)), path_(std::move(path)) {}
     void Present(const RECT& rect) override {
         inner_->Present(rect);
-        gdi::WritePng(*gdi::ScreenSurface(), path_);
+        std::lock_guard lock(mutex_);  // threads with windows each flush their own passes
+        auto screen = gdi::ScreenSurface();
+        // A pass that left the pixels as they were (a window shown at alpha 0, a repaint of the
+        // same picture) is no new frame: the file keeps the one it has.
+        uint64_t digest = ScreenDigest(*screen);
+        if (written_ && digest == digest_) return;
+        // Readers polling the file see whole frames only: the new one replaces the old at once.
+        std::string tmp = path_ + "." + std::to_string(getpid()) + ".tmp";
+        if (!gdi::WritePng(*screen, tmp, false, gdi::PngSpeed::Fast) || std::rename(tmp.c_str(), path_.c_str()) != 0)
+            return;
+        written_ = true;
+        digest_ = digest;
     }
     void CursorChanged(UINT_PTR id) override { inner_->CursorChanged(id); }
 
 private:
     std::unique_ptr<Display> inner_;
     std::string path_;
+    std::mutex mutex_;
+    bool written_ = false;
+    uint64_t digest_ = 0;
 };
 
 std::unique_ptr<Display> Choose() {
