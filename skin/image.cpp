@@ -64,6 +64,26 @@ bool CImage::LoadFromMemory(const void* data, DWORD size) {
     HBITMAP bitmap = nullptr;
     bool hasAlpha = false;
     if (!DecodePicture(data, size, &bitmap, &hasAlpha)) return false;
+    return AttachSection(bitmap, hasAlpha);
+}
+
+bool CImage::Create(int width, int height, int bpp, DWORD flags) {
+    Destroy();
+    if (width <= 0 || height <= 0 || (bpp != 24 && bpp != 32)) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom-up, as decoded pictures are
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bpp);
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return false;
+    return AttachSection(bitmap, bpp == 32 && (flags & createAlphaChannel));
+}
+
+bool CImage::AttachSection(HBITMAP bitmap, bool hasAlpha) {
     DIBSECTION ds;
     if (GetObjectW(bitmap, sizeof(ds), &ds) != sizeof(ds)) {
         DeleteObject(bitmap);

@@ -11,9 +11,14 @@ public:
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
 
+    static constexpr DWORD createAlphaChannel = 0x01;
+
     // Decodes picture bytes, replacing what the image held. False (and an empty image) when the
     // bytes do not decode.
     bool LoadFromMemory(const void* data, DWORD size);
+    // A blank bottom-up DIB section of 24 or 32 bits, replacing what the image held; with
+    // `createAlphaChannel` a 32-bit image carries the has-alpha flag.
+    bool Create(int width, int height, int bpp, DWORD flags = 0);
     void Destroy();
 
     bool IsNull() const { return m_hBitmap == nullptr; }
@@ -39,6 +44,9 @@ public:
     static int LiveCount();
 
 private:
+    // Takes ownership of a DIB section and reads its layout.
+    bool AttachSection(HBITMAP bitmap, bool hasAlpha);
+
     HBITMAP m_hBitmap = nullptr;
     void* m_pBits = nullptr;
     int m_nWidth = 0;

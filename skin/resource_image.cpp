@@ -1,16 +1,20 @@
 #include "resource_image.h"
+#include "picture_cache.h"
 
-// Decodes straight from the resource bytes: they stay mapped with the executable and the decoder
-// copies what it needs, so no movable memory block or stream is made.
-bool LoadResourceImage(CImage& image, int id, LPCWSTR type) {
+bool LoadResourceImage(CImage& image, int id, LPCWSTR type) { return LoadResourceImage(image, nullptr, id, type); }
+
+// Decodes straight from the resource bytes: they stay mapped with the module and the decoder
+// copies what it needs, so no movable memory block or stream is made. Each picture is decoded
+// once per process; later loads copy the decoded pixels.
+bool LoadResourceImage(CImage& image, HMODULE module, int id, LPCWSTR type) {
     image.Destroy();
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), type);
     if (!resource) return false;
-    HGLOBAL loaded = LoadResource(nullptr, resource);
+    HGLOBAL loaded = LoadResource(module, resource);
     if (!loaded) return false;
     const void* bytes = LockResource(loaded);
-    DWORD size = SizeofResource(nullptr, resource);
-    if (bytes && size) image.LoadFromMemory(bytes, size);
+    DWORD size = SizeofResource(module, resource);
+    if (bytes && size) LoadCachedPicture(image, module, id, type, bytes, size);
     FreeResource(loaded);
     return true;
 }

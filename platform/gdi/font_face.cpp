@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include "winhost/host.h"
 
@@ -55,7 +58,7 @@ struct Match {
     int slant = FC_SLANT_ROMAN;
 };
 
-bool MatchFont(const std::u16string& faceName, int weight, bool italic, Match& out) {
+bool MatchFontUncached(const std::u16string& faceName, int weight, bool italic, Match& out) {
     Library();
     FcPattern* pattern = FcPatternCreate();
     for (const auto& s : kSubstitutes) {
@@ -87,9 +90,42 @@ bool MatchFont(const std::u16string& faceName, int weight, bool italic, Match& o
     return ok;
 }
 
+// The file a face name resolves to does not depend on the size: each name, weight and slant is
+// matched once per process.
+bool MatchFont(const std::u16string& faceName, int weight, bool italic, Match& out) {
+    using Key = std::tuple<std::u16string, int, bool>;
+    static std::mutex mutex;
+    static std::map<Key, std::optional<Match>> matches;
+    Key key{faceName, weight, italic};
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = matches.find(key); it != matches.end()) {
+            if (it->second) out = *it->second;
+            return it->second.has_value();
+        }
+    }
+    Match found;
+    bool ok = MatchFontUncached(faceName, weight, italic, found);
+    std::lock_guard lock(mutex);
+    matches[key] = ok ? std::optional<Match>(found) : std::nullopt;
+    if (ok) out = found;
+    return ok;
+}
+
 using FaceKey = std::tuple<std::u16string, LONG, LONG, BYTE, BYTE, BYTE, BYTE>;
 
 }  // namespace
+
+void PrepareFontsInBackground() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            std::thread([] { Library(); }).detach();
+        } catch (const std::system_error&) {
+            // Without a thread the first text drawn sets the libraries up, as before.
+        }
+    });
+}
 
 std::mutex& FontMutex() {
     static std::mutex mutex;

@@ -50,6 +50,11 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
+// Sets fontconfig and FreeType up on a thread of their own (once per process), so that a program
+// that has made its first font finds them ready when it first measures or draws text. Reading the
+// font configuration takes milliseconds that the program's start-up can spend on other work.
+void PrepareFontsInBackground();
+
 // Serialises FreeType use across threads.
 std::mutex& FontMutex();
 

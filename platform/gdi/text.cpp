@@ -8,6 +8,8 @@ extern "C" HFONT WINAPI CreateFontIndirectW(const LOGFONTW* log) {
     auto font = std::make_shared<FontObject>();
     font->log = *log;
     font->log.lfFaceName[LF_FACESIZE - 1] = 0;
+    // Text drawn with it is not far off.
+    PrepareFontsInBackground();
     return static_cast<HFONT>(AddObject(font));
 }
 

@@ -122,6 +122,10 @@ void FlushComposition() {
             if (w && w->openDCs > 0 && Shown(w)) DamageScreen(w->rect);
         }
     }
+    FlushDamage();
+}
+
+void FlushDamage() {
     Region area;
     {
         std::lock_guard lock(g_composeMutex);

@@ -9,6 +9,7 @@
 // table of a later process given the same id.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -142,7 +143,18 @@ void EnsureInbox() {
 // (visible: 0, 1, or 2 for a visible window that is minimised)
 std::vector<RemoteWindow> ReadTable(const std::string& file, DWORD pid, uint64_t& activatedAt) {
     std::vector<RemoteWindow> out;
-    std::ifstream in(file);
+    // Read whole under the file's lock: its process rewrites it in place.
+    std::string text;
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (flock(fd, LOCK_SH) == 0) {
+            char buf[8192];
+            for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+            flock(fd, LOCK_UN);
+        }
+        close(fd);
+    }
+    std::istringstream in(text);
     std::string line;
     // The first line names the process that wrote the table; another one's table is stale.
     uint64_t start = 0;
@@ -233,6 +245,11 @@ void NoteActivation() { g_activatedAt = MonotonicMs(); }
 
 void PublishWindows() {
     EnsureInbox();
+    // One writer at a time in this process, and the table as it stands when its turn comes, so an
+    // older picture never overwrites a newer one.
+    static std::mutex publishing;
+    static std::string publishedFile, published;
+    std::lock_guard turn(publishing);
     std::ostringstream out;
     out << "start " << OwnStartTime() << " active " << g_activatedAt.load() << '\n';
     {
@@ -240,14 +257,22 @@ void PublishWindows() {
         for (HWND h : TopLevelWindows())
             if (auto w = FindWindowRecord(h)) WriteWindow(out, w);
     }
+    std::string table = out.str();
     std::string file = TablePath(static_cast<DWORD>(getpid()));
-    // Each writer its own temporary file: threads of this process publish concurrently.
-    std::string tmp = file + "." + std::to_string(GetCurrentThreadId()) + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::trunc);
-        f << out.str();
+    if (file == publishedFile && table == published) return;
+    // Rewritten in place under the file's lock rather than renamed over: replacing a file by
+    // rename makes the file system write it out at once, which costs milliseconds on a busy disk,
+    // and windows are published many times while a program builds its first window.
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX) == 0) {
+        bool written = pwrite(fd, table.data(), table.size(), 0) == static_cast<ssize_t>(table.size()) &&
+                       ftruncate(fd, static_cast<off_t>(table.size())) == 0;
+        publishedFile = written ? file : std::string();
+        published = table;
+        flock(fd, LOCK_UN);
     }
-    std::rename(tmp.c_str(), file.c_str());
+    close(fd);
 }
 
 std::vector<RemoteWindow> RemoteWindows(bool withSelf, bool children) {

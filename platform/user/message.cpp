@@ -81,6 +81,9 @@ bool FindMessage(Queue& q, MSG& msg, HWND filter, UINT min, UINT max, UINT remov
     if (InRange(WM_TIMER, min, max) && TakeDueTimer(q, filter, msg)) {
         msg.pt = q.lastPos;
         lock.unlock();
+        // A tick changes the picture again (a fade's next step): what the previous messages drew
+        // reaches the screen first, even when a late timer leaves the thread no time to sleep.
+        if (remove & PM_REMOVE) FlushDamage();
         if (HoverMessage(msg) && msg.message == WM_TIMER) msg.message = WM_NULL;
         return true;
     }

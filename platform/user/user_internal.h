@@ -184,6 +184,10 @@ void DamageScreen(const RECT& rect);
 void DamageWindow(const WindowPtr& w);
 // Composes what changed and hands it to the display.
 void FlushComposition();
+// Composes and presents only what was damaged explicitly (shown, moved, re-alphaed, painted),
+// leaving windows that keep a DC open to the next full flush: cheap enough to run before every
+// timer message.
+void FlushDamage();
 void ComposeAll();
 // The client area origin of a window in its top-level surface.
 POINT ClientOriginInRoot(const WindowPtr& w);

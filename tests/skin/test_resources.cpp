@@ -10,6 +10,9 @@ const std::string& Bytes(int id) {
                                                     {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 0}});
     static const std::string jpeg = Jpeg(8, 8, std::vector<Rgba>(64, Rgba{17, 156, 58, 255}));
     static const std::string garbage = "not a picture at all";
+    static const std::string palette =
+        PngPalette(3, 1, {{255, 0, 0, 255}, {0, 0, 255, 255}}, {0, 1, 0}, false);
+    if (id == kPalette) return palette;
     return id == kRgbaStrip ? strip : id == kJpegUnderPng ? jpeg : garbage;
 }
 
@@ -17,6 +20,7 @@ WinhostResource entries[] = {
     {u"PNG", 0, nullptr, kRgbaStrip, 0, nullptr, nullptr},
     {u"PNG", 0, nullptr, kJpegUnderPng, 0, nullptr, nullptr},
     {u"PNG", 0, nullptr, kGarbage, 0, nullptr, nullptr},
+    {u"PNG", 0, nullptr, kPalette, 0, nullptr, nullptr},
 };
 
 // The table points at pictures encoded when the program starts.
@@ -31,4 +35,4 @@ const bool filled = [] {
 
 }  // namespace
 
-extern "C" const WinhostResourceDirectory winhost_resources = {3, entries};
+extern "C" const WinhostResourceDirectory winhost_resources = {4, entries};

@@ -159,3 +159,46 @@ TEST_F(WindowTest, AWindowTableIsOnlyTakenForTheProcessThatWroteIt) {
         EXPECT_EQ(GetWindowThreadProcessId(h, &pid) != 0, c.taken) << c.start;
     }
 }
+
+TEST_F(WindowTest, AShrinkingWindowTableLeavesNothingOfItsLongerPast) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Three windows with long titles, then two gone and the third retitled short: the table
+        // its process rewrites in place is much shorter than before.
+        HWND keep = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            HWND w = CreateWindowExW(0, TEXT("Recorder"), TEXT("A window whose title takes many bytes of the table"),
+                                     WS_POPUP, i * 20, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            if (i == 0) keep = w;
+            else DestroyWindow(w);
+        }
+        SetWindowTextW(keep, TEXT("short"));
+        SetPropW(keep, TEXT("Done"), reinterpret_cast<HANDLE>(1));
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0))
+            if (m.message == WM_APP) _exit(0);
+        _exit(1);
+    }
+    HWND found = nullptr;
+    for (int i = 0; i < 500 && !(found && GetPropW(found, TEXT("Done"))); ++i) {
+        found = FindWindowW(TEXT("Recorder"), TEXT("short"));
+        Sleep(10);
+    }
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(GetPropW(found, TEXT("Done")));
+    std::pair<DWORD, int> count{static_cast<DWORD>(child), 0};
+    EnumWindows([](HWND h, LPARAM p) -> BOOL {
+        auto* c = reinterpret_cast<std::pair<DWORD, int>*>(p);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == c->first) ++c->second;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&count));
+    EXPECT_EQ(count.second, 1);
+    EXPECT_EQ(FindWindowW(TEXT("Recorder"), TEXT("A window whose title takes many bytes of the table")), nullptr);
+    PostMessageW(found, WM_APP, 0, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+}

@@ -42,3 +42,37 @@ TEST_F(WindowTest, CutCornersShowTheDesktopAndAScreenshotIsWritten) {
     f.read(sig, 4);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
 }
+
+namespace {
+
+std::vector<int> g_redSeen;  // red of the screen's centre pixel, as each tick finds it
+int g_nTick = 0;
+
+}  // namespace
+
+TEST_F(WindowTest, EachTimerTickFindsThePreviousTicksFrameOnTheScreen) {
+    ut::UseFakeClock(true);
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED, RECT{100, 100, 300, 200});
+    ut::Pump();
+    g_redSeen.clear();
+    g_nTick = 0;
+    override_ = [](HWND hwnd, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        if (m != WM_TIMER) return 0;
+        handled = true;
+        // The screen as last composed; reading it composes nothing.
+        g_redSeen.push_back(winhost::gdi::ScreenSurface()->Row(150)[200 * 4 + 2]);
+        SetLayeredWindowAttributes(hwnd, 0, static_cast<BYTE>(g_nTick * 80), LWA_ALPHA);
+        // A slow tick, as a fade's is on a busy machine: the next one is due before this returns.
+        ut::AdvanceClock(10);
+        if (++g_nTick == 4) KillTimer(hwnd, 2012);
+        return 0;
+    };
+    SetTimer(w, 2012, 1, nullptr);
+    ut::AdvanceClock(10);
+    ut::Pump();
+    // Ticks 0..3 set alpha 0, 80, 160, 240 onto a red window; each tick after the first finds the
+    // alpha of the one before it on the screen.
+    ASSERT_EQ(g_redSeen.size(), 4u);
+    EXPECT_LT(g_redSeen[1] + 40, g_redSeen[2]);
+    EXPECT_LT(g_redSeen[2] + 40, g_redSeen[3]);
+}

@@ -50,8 +50,12 @@ std::shared_ptr<Surface> SurfaceOfDC(HDC dc);
 // The surface of a bitmap, or null.
 std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap);
 
+// How hard a PNG is compressed: Small for files kept, Fast for a screen written after every change.
+enum class PngSpeed { Small, Fast };
+
 // Writes a surface as an 8-bit RGB PNG (alpha ignored), or RGBA when `withAlpha` (straight alpha
 // expected). Returns false when the file cannot be written.
-bool WritePng(const Surface& surface, const std::string& hostPath, bool withAlpha = false);
+bool WritePng(const Surface& surface, const std::string& hostPath, bool withAlpha = false,
+              PngSpeed speed = PngSpeed::Small);
 
 }  // namespace winhost::gdi
