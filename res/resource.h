@@ -1,8 +1,10 @@
 // Resource ids of the installer.
 #define IDR_MANIFEST 1
 #define IDD_QUIT_BOX 100
+#define IDD_LICENSE_PAGE 127
 #define IDI_VELKAN 128
 #define IDD_FIRST_PAGE 129
+#define IDD_SECOND_PAGE 130
 #define IDD_THIRD_PAGE 131
 #define IDD_COMMON_BOX 132
 #define IDD_INSTALLED_NOTICE 133
