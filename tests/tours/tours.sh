@@ -172,6 +172,7 @@ answer_notice() {
   click_in "$box" 150 113
   local deadline=$((SECONDS + 10))
   until window_gone 300 150 || ((SECONDS >= deadline)); do sleep 0.05; done
+  window_gone 300 150 || { fail "the notice for $1 stayed after its button"; return 1; }
 }
 
 # Every file and folder of the machine's drives, for "nothing changed" checks (the statistics
@@ -377,8 +378,17 @@ folders)
   click_custom
   wait_page "$welcome" || exit 1
   before=$(machine_listing)
+  # The drive root is an existing folder: the overwrite question comes first, then the refusal.
+  for variant in button enter; do
+    type_folder 'C:\'
+    if [ $variant = button ]; then click_custom_install; else "$winhost" key Enter; fi
+    box=$(find_window 300 150 "$installer" 10) || { fail "no overwrite question for the drive root"; break; }
+    click_in "$box" 106 113  # continue
+    sleep 0.3
+    answer_notice "folder_root_$variant" || break
+  done
   n=0
-  for input in 'C:\' 'C:\Games/Velkan' 'Games\Velkan' 'C:\Windows\Velkan' 'C:\Games\save.dat'; do
+  for input in 'C:\Games/Velkan' 'C:\Ga*mes' 'Games\Velkan' 'C:\Windows\Velkan' 'C:\Games\save.dat'; do
     n=$((n + 1))
     type_folder "$input"
     click_custom_install
@@ -439,7 +449,7 @@ keys)
   [ "$(grep -c cancelinstall "$reports" 2>/dev/null)" = 1 ] || fail "expected one cancel report"
   ;;
 second)
-  # A second wizard only shows its notice and ends with 0; the first stays.
+  # A second wizard only shows its notice and ends as the entry point does, with 2; the first stays.
   start_wizard
   wait_page || exit 1
   first=$installer
@@ -449,7 +459,7 @@ second)
   shot second_notice
   click_in "$box" 150 113
   wait_exit "$second" 20 || fail "the second wizard did not end"
-  [ "$code" = 0 ] || fail "second wizard exit code $code, expected 0"
+  [ "$code" = 2 ] || fail "second wizard exit code $code, expected 2"
   kill -0 "$first" 2>/dev/null || fail "the first wizard ended"
   find_window 550 400 "$first" 1 >/dev/null || fail "the first wizard's page went"
   ;;
