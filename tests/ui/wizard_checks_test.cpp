@@ -7,6 +7,7 @@
 #include <string>
 #include "display_path.h"
 #include "folder_checks.h"
+#include "free_space.h"
 #include "page_position.h"
 #include "ui_fixture.h"
 
@@ -150,6 +151,33 @@ TEST_F(WizardChecksTest, TheMessagesNameTheirVariant) {
               u"磁盘空间不够\n请选择其它安装路径\n确保磁盘有22M的空间");
     EXPECT_EQ(std::u16string(CustomFolderMessageText(FolderMessage::Folder, InstallVariant::Enter)),
               u"安装路径不存在\n请重新设置安装路径");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WizardChecksTest, TheSpaceLimitIsNeverBelowWhatThePayloadNeeds) {
+    EXPECT_FLOAT_EQ(RequiredFreeSpaceMiB(), 22.0f);  // two small files
+    // Every file takes at least its last cluster: 6000 of them need more than 22 MiB.
+    static char entries[6000][kPathSlot];
+    g_uiManifest.payloadFileTable = {6000, entries};
+    EXPECT_GT(RequiredFreeSpaceMiB(), 6000 * 4096 / 1048576.0f);
+    EXPECT_EQ(GetFreeSpaceMiB(TEXT("\\\\server\\share")), 0.0f);
+}
+
+class FreeSpaceTest : public WizardChecksTest {};
+
+TEST_F(FreeSpaceTest, ExactlyTwentyTwoMiBPassesAndLessDoesNot) {
+    std::filesystem::create_directories(root_ + "/drive_d");
+    std::filesystem::create_directories(root_ + "/drive_e");
+    WriteMachineIni("[drives]\nD.free=23068672\nE.free=22963814\n");
+    FolderBuffer folder;
+    ASSERT_TRUE(AcceptInstallFolder("D:\\Velkan", folder));
+    EXPECT_FLOAT_EQ(GetFreeSpaceMiB(TEXT("D:\\Velkan")), 22.0f);
+    EXPECT_TRUE(HasRoomForInstall("D:\\Velkan"));
+    EXPECT_FALSE(HasRoomForInstall("E:\\Velkan"));
+    EXPECT_EQ(CheckCustomFolder("E:\\Velkan", InstallVariant::Enter, folder), FolderMessage::Space);
 }
 
 }  // namespace
