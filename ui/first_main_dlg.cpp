@@ -30,6 +30,11 @@ constexpr const WCHAR* kCredit = TEXT("Velkan科技荣誉出品");
 // What a preview shows as its folder: the default folder on a 64-bit machine.
 constexpr const char* kPreviewFolder = "C:\\Program Files (x86)\\velkan_kdrn";
 
+DWORD WINAPI ReportQuickInstall(LPVOID) {
+    ReportInstallEvent(g_manifest->statQuickInstall);
+    return 0;
+}
+
 void SetTitleFromManifest(HWND window) {
     WCHAR title[300] = {};
     MultiByteToWideChar(kInstallerCodePage, 0, g_manifest->windowTitle ? g_manifest->windowTitle : "", -1, title, 300);
@@ -49,7 +54,11 @@ LRESULT FirstMainDlg::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
     bool license = !m_bPreview && IsLicensePageConfigured();
     MoveWindow(0, 0, license ? kLicenseWidth : kWidth, license ? kLicenseHeight : kHeight, FALSE);
     SetTitleFromManifest(m_hWnd);
-    if (!m_bPreview) MakeWindowLayered(m_hWnd);
+    if (!m_bPreview) {
+        // Invisible, and so not taking clicks, until the fade-in's first step.
+        MakeWindowLayered(m_hWnd);
+        ::SetLayeredWindowAttributes(m_hWnd, 0, 0, LWA_ALPHA);
+    }
     CenterSkinWindow(m_hWnd);
     SetInstallerIcons(m_hWnd);
     if (!m_bPreview) {
@@ -173,7 +182,11 @@ void FirstMainDlg::OneClickInstall() {
         ShowCommonBox(kWelcomeFolderMessage, CCommonDlg::kNotice);
         return;
     }
-    ReportInstallEvent(g_manifest->statQuickInstall);
+    // The report waits for the reporter (up to a second); the page fades out meanwhile.
+    if (HANDLE reporter = ::CreateThread(nullptr, 0, ReportQuickInstall, nullptr, 0, nullptr))
+        ::CloseHandle(reporter);
+    else
+        ReportQuickInstall(nullptr);
     InstallSession::autoRun = false;
     StartFade(m_hWnd, m_nFadeStep, kTimerFadeOut, kFadePeriod);
     ThirdMainDlg progress(installFolder);

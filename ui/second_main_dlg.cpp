@@ -57,7 +57,11 @@ SecondMainDlg::~SecondMainDlg() {
 LRESULT SecondMainDlg::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
     m_bPreview = lParam == kPreviewWindow;
     MoveWindow(0, 0, 550, 400, FALSE);
-    if (!m_bPreview) MakeWindowLayered(m_hWnd);
+    if (!m_bPreview) {
+        // Invisible, and so not taking clicks, until the fade-in's first step.
+        MakeWindowLayered(m_hWnd);
+        ::SetLayeredWindowAttributes(m_hWnd, 0, 0, LWA_ALPHA);
+    }
     CenterSkinWindow(m_hWnd, m_hWelcomePage);
     SetTitleFromManifest(m_hWnd);
     SetInstallerIcons(m_hWnd);
