@@ -1,6 +1,9 @@
 #include "ui_run.h"
 
 #include <cstdio>
+#ifdef _WIN32
+#include <commctrl.h>  // InitCommonControlsEx (the layer declares it with the rest)
+#endif
 #include "command_line.h"
 #include "companions.h"
 #include "framework.h"

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "win32.h"
+#ifdef _WIN32
+#include <windowsx.h>  // GET_X_LPARAM, GET_Y_LPARAM (the layer declares them with the rest)
+#endif
 
 // The wParam of the WM_SHOWWINDOW the back button posts.
 constexpr WPARAM SHOW_FROM_CUSTOM_PAGE = 50000;
