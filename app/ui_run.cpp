@@ -53,6 +53,8 @@ int RunInteractive(HINSTANCE instance, LPWSTR, int showCommand) {
         // itself only when a test keeps the process.
         code = RunWelcomePage(showCommand);
         fw::g_module.Term();
+        // The run is over (a kept process only: a page normally ends it first).
+        if (running) ::CloseHandle(running);
     }
     if (SUCCEEDED(com)) ::CoUninitialize();
     return code;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include "install_session.h"
+#include "license_messages.h"
 #include "page_position.h"
 #include "second_main_dlg.h"
 #include "ui_fixture.h"
@@ -61,6 +62,31 @@ TEST_F(WizardPagesTest, TheWelcomePageTakesItsFolderBackOnlyWhenTheUserGoesBack)
     EXPECT_EQ(rect.top, info.rcWork.top);
     EXPECT_EQ(rect.right - rect.left, 550);
     EXPECT_TRUE(::IsWindowVisible(page));
+}
+
+TEST_F(WizardPagesTest, ALicensePageComesFirstAndTheContentGrowsFromItsCorner) {
+    g_uiManifest.webPageUrl = u"https://license.example/accept.html";
+    g_uiManifest.webPageMode = u"1";
+    UiThread ui([] { return RunInteractive(nullptr, nullptr, SW_SHOWNORMAL); });
+    HWND page = WaitForWindow(ui.Id(), 450, 300);
+    ASSERT_NE(page, nullptr);
+    HWND install = ::GetDlgItem(page, 2000);
+    ASSERT_NE(install, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(install));
+    RECT before{};
+    ::GetWindowRect(page, &before);
+
+    ::PostMessageW(page, WM_LICENSE_ACCEPTED, 0, 0);
+    RECT after{};
+    ASSERT_TRUE(Eventually([&] { return ::GetWindowRect(page, &after) && after.right - after.left == 550; }));
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom - after.top, 400);
+    EXPECT_TRUE(Eventually([&] { return ::IsWindowVisible(install) != FALSE; }));
+
+    ::PostMessageW(page, WM_LICENSE_QUIT, 0, 0);
+    ASSERT_TRUE(Eventually([] { return !EndCodes().empty(); }));
+    EXPECT_EQ(EndCodes().front(), 0u);
 }
 
 TEST_F(WizardPagesTest, TheEnterKeyRecordsTheOffersAndInstallsIntoTheTypedFolder) {
