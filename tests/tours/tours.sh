@@ -318,7 +318,7 @@ typed)
   custom=$(handle "$page")
   type_folder 'C:\Games\乗億 Velkan'
   click_autorun
-  sleep 0.2
+  sleep 0.5
   shot custom_page_typed
   "$winhost" key Enter
   wait_page "$custom" || exit 1
