@@ -1,6 +1,7 @@
 #include "first_main_dlg.h"
 
 #include <cstring>
+#include "check_box_repaint.h"
 #include "common_dlg.h"
 #include "companions.h"
 #include "folder_checks.h"
@@ -152,7 +153,8 @@ LRESULT FirstMainDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHan
     case kCloseId: ConfirmQuit(); break;
     case kCustomInstallId: CustomInstall(); break;
     case kLicenseLinkId: OpenLicense(); break;
-    default: break;  // the agreement box toggles itself
+    case kAgreementId: RepaintCheckBox(m_hWnd, m_agree); break;  // it toggled itself
+    default: break;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "second_main_dlg.h"
 
 #include <cstring>
+#include "check_box_repaint.h"
 #include "common_dlg.h"
 #include "install_folder.h"
 #include "install_session.h"
@@ -131,7 +132,10 @@ LRESULT SecondMainDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHa
     case kBrowseId: Browse(); break;
     case kInstallId: Install(InstallVariant::Button); break;
     case kBackId: Back(); break;
-    default: break;  // the check boxes toggle themselves
+    default:
+        // A check box toggled itself.
+        RepaintCheckBox(m_hWnd, GetDlgItem(static_cast<int>(lParam)));
+        break;
     }
     return 0;
 }
