@@ -3,6 +3,7 @@
 #include "fixed_text.h"
 #include "install_folder.h"
 #include "payload.h"
+#include "process_start.h"
 #include "wide_path.h"
 #include "install_session.h"
 
@@ -15,13 +16,5 @@ void LaunchInstalledClient(const WCHAR* fileName) {
         return;
     WCHAR folder[MAX_PATH], program[MAX_PATH];
     if (!AnsiToWide(InstallSession::installPath, folder, MAX_PATH) || !JoinWide(program, MAX_PATH, {folder, fileName})) return;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION info = {};
-    if (CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &info)) {
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
+    StartProgram(program, nullptr, nullptr, 0);
 }

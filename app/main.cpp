@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 #include "command_line.h"
-#include "companions.h"
+#include "statistics.h"
 #include "install_result.h"
 #include "install_worker.h"
 #include "install_session.h"

@@ -5,7 +5,7 @@
 #include <commctrl.h>  // InitCommonControlsEx (the layer declares it with the rest)
 #endif
 #include "command_line.h"
-#include "companions.h"
+#include "statistics.h"
 #include "framework.h"
 #include "launch.h"
 #include "notices.h"

@@ -1,9 +1,12 @@
+#include "add_on_offers.h"
+
 #include <cstring>
 // Add-on programs offered on the custom-install page: ticked ones run, shown and unticked ones
 // are reported as declined.
 #include "install_session.h"
 #include "package_manifest.h"
-#include "companions.h"
+#include "process_start.h"
+#include "statistics.h"
 #include "fixed_text.h"
 #include "payload.h"
 

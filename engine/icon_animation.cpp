@@ -1,8 +1,10 @@
 // The icon-animation program, started at the end of an install in its 32-bit or 64-bit form.
+#include "icon_animation.h"
+
 #include <cstring>
 #include "install_session.h"
 #include "package_manifest.h"
-#include "companions.h"
+#include "process_start.h"
 #include "fixed_text.h"
 #include "payload.h"
 #include "wide_path.h"

@@ -7,6 +7,7 @@
 #include "package_manifest.h"
 #include "fixed_text.h"
 #include "uninstall_record.h"
+#include "uninstall_entry.h"
 
 namespace {
 

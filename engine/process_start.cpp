@@ -1,6 +1,7 @@
-// Starting companion programs.
+// Starting programs.
+#include "process_start.h"
+
 #include <cstring>
-#include "companions.h"
 #include "wide_path.h"
 
 namespace {
@@ -8,28 +9,27 @@ namespace {
 constexpr DWORD kWaitAnsi = 1000;
 constexpr size_t kAnsiCommandSize = 1200;
 
-// Starts a command line in a new console with a normally shown window and the installer's
-// current folder, and waits for it at most `wait` milliseconds.
-void StartAndWait(LPWSTR commandLine, DWORD wait) {
+}  // namespace
+
+bool StartProgram(const WCHAR* program, LPWSTR commandLine, const WCHAR* folder, DWORD waitMs) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &info))
-        return;
-    WaitForSingleObject(info.hProcess, wait);
+    if (!CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, folder, &startup, &info))
+        return false;
+    if (waitMs) WaitForSingleObject(info.hProcess, waitMs);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
+    return true;
 }
 
-}  // namespace
-
-void RunCommandLine(LPWSTR commandLine, DWORD waitMs) { StartAndWait(commandLine, waitMs); }
+void RunCommandLine(LPWSTR commandLine, DWORD waitMs) { StartProgram(nullptr, commandLine, nullptr, waitMs); }
 
 // The ANSI command is converted from code page 936 as CreateProcessA would do it.
 void RunCommandLineAnsi(const char* commandLine) {
     if (std::strlen(commandLine) >= kAnsiCommandSize) return;
     WCHAR wide[kAnsiCommandSize];
-    if (AnsiToWide(commandLine, wide, kAnsiCommandSize)) StartAndWait(wide, kWaitAnsi);
+    if (AnsiToWide(commandLine, wide, kAnsiCommandSize)) RunCommandLine(wide, kWaitAnsi);
 }

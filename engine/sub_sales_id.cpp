@@ -1,8 +1,9 @@
 // The sub-sales identifier carried in the installer's file name (setup+12345.exe), stored for
 // the client through the payload's encoder.
+#include "sub_sales_id.h"
+
 #include <cstdio>
 #include <cstring>
-#include "companions.h"
 #include "install_folder.h"
 #include "payload.h"
 #include "wide_path.h"

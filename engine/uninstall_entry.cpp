@@ -1,4 +1,6 @@
 // The Add/Remove Programs entry, the product key and the Run value.
+#include "uninstall_entry.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>

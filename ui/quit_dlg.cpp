@@ -1,7 +1,7 @@
 #include "quit_dlg.h"
 
 #include "package_manifest.h"
-#include "companions.h"
+#include "statistics.h"
 #include "installer_exit.h"
 #include "window_centring.h"
 #include "window_preview.h"

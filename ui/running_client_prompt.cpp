@@ -2,7 +2,7 @@
 
 #include "package_manifest.h"
 #include "common_dlg.h"
-#include "companions.h"
+#include "statistics.h"
 #include "running_client.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "folders.h"
 #include "install_folder.h"
+#include "process_start.h"
 
 namespace {
 
@@ -90,14 +91,7 @@ void RunRecordCommands(const WCHAR* folder, const UninstallRecord& record) {
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             continue;
         WideString line = TEXT("\"") + path + TEXT("\"") + wideArguments;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, folder, &startup, &info))
-            continue;
-        WaitForSingleObject(info.hProcess, kCommandWait);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
+        StartProgram(nullptr, line.data(), folder, kCommandWait);
     }
 }
 

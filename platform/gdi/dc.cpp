@@ -29,6 +29,24 @@ HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const RECT& 
     return AddDC(dc);
 }
 
+HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const Region& visible) {
+    HDC hdc = CreateSurfaceDC(std::move(surface), origin, RECT{0, 0, 0, 0});
+    if (auto dc = FindDC(hdc)) dc->visible = visible;
+    return hdc;
+}
+
+bool ClipSurfaceDC(HDC hdc, const Region& area, bool exclude) {
+    auto dc = FindDC(hdc);
+    if (!dc || dc->type != OBJ_DC || !dc->visible) return false;
+    Region onSurface = area;
+    onSurface.Translate(dc->origin.x, dc->origin.y);
+    if (exclude)
+        dc->visible->Subtract(onSurface);
+    else
+        dc->visible->Intersect(onSurface);
+    return true;
+}
+
 bool ReleaseSurfaceDC(HDC hdc) {
     auto dc = FindDC(hdc);
     if (!dc || dc->type != OBJ_DC) return false;

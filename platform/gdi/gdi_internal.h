@@ -7,35 +7,10 @@
 #include <optional>
 #include <vector>
 #include "win32.h"
+#include "winhost/fail.h"
 #include "winhost/gdi_host.h"
 
 namespace winhost::gdi {
-
-// A pixman region with value semantics.
-class Region {
-public:
-    Region() { pixman_region32_init(&r_); }
-    explicit Region(const RECT& rect);
-    Region(const Region& other);
-    Region& operator=(const Region& other);
-    ~Region() { pixman_region32_fini(&r_); }
-
-    pixman_region32_t* get() { return &r_; }
-    const pixman_region32_t* get() const { return &r_; }
-    void Intersect(const Region& other);
-    void Unite(const Region& other);
-    void Subtract(const Region& other);
-    void Translate(int dx, int dy) { pixman_region32_translate(&r_, dx, dy); }
-    bool Contains(int x, int y) const;
-    bool Empty() const;
-    RECT Bounds() const;
-    // NULLREGION, SIMPLEREGION or COMPLEXREGION.
-    int Complexity() const;
-    std::vector<RECT> Rects() const;
-
-private:
-    pixman_region32_t r_;
-};
 
 class FontFace;
 
@@ -112,12 +87,7 @@ bool RemoveDC(HDC handle);
 std::shared_ptr<GdiObject> StockObject(int index);
 std::shared_ptr<BitmapObject> DefaultBitmap();
 
-// Fails the calling API with `code` as its last error; returns the value to hand back.
-template <typename R>
-R Fail(DWORD code, R result) {
-    SetLastError(code);
-    return result;
-}
+using winhost::Fail;
 
 // ---- pixels ----
 pixman_color_t PixmanColor(COLORREF color, BYTE alpha = 255);

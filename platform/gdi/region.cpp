@@ -175,3 +175,20 @@ extern "C" BOOL WINAPI EqualRgn(HRGN a, HRGN b) {
     if (!ra || !rb) return FALSE;
     return pixman_region32_equal(ra->region.get(), rb->region.get()) ? TRUE : FALSE;
 }
+
+namespace winhost::gdi {
+
+std::optional<Region> RegionOfHandle(HRGN handle) {
+    auto r = FindObjectAs<RegionObject>(handle, OBJ_REGION);
+    if (!r) return std::nullopt;
+    return r->region;
+}
+
+bool SetRegionOfHandle(HRGN handle, const Region& pixels) {
+    auto r = FindObjectAs<RegionObject>(handle, OBJ_REGION);
+    if (!r) return false;
+    r->region = pixels;
+    return true;
+}
+
+}  // namespace winhost::gdi

@@ -8,6 +8,7 @@
 #include <vector>
 #include "win32.h"
 #include "winhost/host.h"
+#include "winhost/fail.h"
 
 namespace winhost {
 
@@ -46,12 +47,6 @@ std::shared_ptr<T> GetHandleAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(GetHandleObject(handle));
 }
 
-// Fails the calling API with `code` as its last error; returns the value to hand back.
-template <typename R>
-R Fail(DWORD code, R result) {
-    SetLastError(code);
-    return result;
-}
 
 // Host path of a Windows path given as code page 936 text (the A functions).
 std::u16string FromAnsiArg(LPCSTR text);

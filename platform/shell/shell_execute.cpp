@@ -1,10 +1,12 @@
 // ShellExecute: "open" starts programs (and the targets of links), and opens folders, documents
 // and URLs; "taskbarpin" and "taskbarunpin" pin links where the machine's shell knows them. The
 // machine has no viewers, so what a viewer would open is written as a line to run/shell-open.log
-// for testers to see; it is never run.
+// for testers to see; it is never run. A web address is also handed to the host's browser when the
+// machine shows its screen on a desktop (see host_browser.cpp).
 #include <sys/stat.h>
 #include <ctime>
 #include <fstream>
+#include "host_browser.h"
 #include "link_file.h"
 #include "shell_internal.h"
 
@@ -90,6 +92,7 @@ INT_PTR StartProgram(const std::u16string& program, LPCWSTR parameters, LPCWSTR 
 INT_PTR Open(const std::u16string& file, LPCWSTR parameters, LPCWSTR directory, INT show, int depth) {
     if (IsUrl(file)) {
         RecordOpen("url", file, parameters);
+        if (IsWebAddress(file) && HostDesktopPresent()) OpenInHostBrowser(Utf16ToUtf8(file));
         return kShellExecuteOk;
     }
     std::u16string full;

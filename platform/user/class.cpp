@@ -77,6 +77,13 @@ void RegisterSystemClasses() {
     wc.lpfnWndProc = EditProc;
     wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     AddClass(wc, u"Edit", true);
+    wc.style = CS_DBLCLKS | CS_PARENTDC;
+    wc.lpfnWndProc = ButtonProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    AddClass(wc, u"Button", true);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = TreeViewProc;
+    AddClass(wc, u"SysTreeView32", true);
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
     wc.lpfnWndProc = DialogClassProc;
     wc.cbWndExtra = DLGWINDOWEXTRA + 3 * sizeof(void*);

@@ -90,6 +90,8 @@ void ComposeRegion(const Region& area) {
         pixman_image_unref(src);
     }
     pixman_image_unref(dest);
+    // The taskbar stays on top of the windows, as the shell's does.
+    DrawTaskbar(*screen, clip);
     // The screen's own alpha stays opaque for readers of GetDC(NULL).
 }
 

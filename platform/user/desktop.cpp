@@ -120,11 +120,15 @@ void InboxLoop(int fd) {
 void EnsureInbox() {
     static std::mutex m;
     static pid_t startedFor = 0;
+    static std::string startedIn;
     std::lock_guard lock(m);
     pid_t pid = getpid();
-    if (startedFor == pid) return;
-    startedFor = pid;
+    // One inbox per process and machine folder: a process that moves to another machine folder
+    // (the tests do) gets a new one there.
     std::string path = DesktopFolder() + "/" + std::to_string(pid) + ".inbox";
+    if (startedFor == pid && startedIn == path) return;
+    startedFor = pid;
+    startedIn = path;
     unlink(path.c_str());
     if (mkfifo(path.c_str(), 0666) != 0) return;
     // Opened here, before the table that names this process is written: a process that finds a
@@ -135,6 +139,7 @@ void EnsureInbox() {
 }
 
 // A table line: handle thread parent visible left,top,right,bottom alpha class title [name:value...]
+// (visible: 0, 1, or 2 for a visible window that is minimised)
 std::vector<RemoteWindow> ReadTable(const std::string& file, DWORD pid, uint64_t& activatedAt) {
     std::vector<RemoteWindow> out;
     std::ifstream in(file);
@@ -156,7 +161,9 @@ std::vector<RemoteWindow> ReadTable(const std::string& file, DWORD pid, uint64_t
         w.parent = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoull(parent, nullptr, 16)));
         w.pid = pid;
         w.threadId = tid;
-        w.visible = visible == "1";
+        // 2: visible and minimised.
+        w.visible = visible == "1" || visible == "2";
+        w.minimized = visible == "2";
         std::sscanf(rect.c_str(), "%d,%d,%d,%d", &w.rect.left, &w.rect.top, &w.rect.right, &w.rect.bottom);
         w.alpha = static_cast<BYTE>(alpha);
         w.cls = Utf8ToUtf16(Unhex(cls));
@@ -194,7 +201,7 @@ void WriteWindow(std::ostream& out, const WindowPtr& w) {
     bool alphaSet = (w->exStyle & WS_EX_LAYERED) && w->layeredSet && (w->layeredFlags & LWA_ALPHA);
     out << std::hex << reinterpret_cast<ULONG_PTR>(w->handle) << std::dec << ' ' << w->threadId << ' ' << std::hex
         << reinterpret_cast<ULONG_PTR>((w->style & WS_CHILD) ? w->parent : nullptr) << std::dec << ' '
-        << ((w->style & WS_VISIBLE) ? 1 : 0) << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ' '
+        << ((w->style & WS_VISIBLE) ? ((w->style & WS_MINIMIZE) ? 2 : 1) : 0) << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ' '
         << (alphaSet ? static_cast<unsigned>(w->alpha) : 255u) << ' ' << Hex(Utf16ToUtf8(w->cls->name)) << ' '
         << Hex(Utf16ToUtf8(w->text));
     for (auto& [name, value] : w->props)

@@ -81,27 +81,42 @@ bool ReadScreen(const std::string& path, std::shared_ptr<gdi::Surface>& out) {
 std::vector<DesktopWindow> VisibleWindows() {
     std::vector<DesktopWindow> out;
     for (auto& w : RemoteWindows(true, false))
-        if (w.visible) out.push_back(DesktopWindow{w.handle, w.pid, w.cls, w.title, w.rect, w.alpha});
+        if (w.visible) out.push_back(DesktopWindow{w.handle, w.pid, w.cls, w.title, w.rect, w.alpha, w.minimized});
+    return out;
+}
+
+std::vector<TaskbarEntry> TaskbarEntries() {
+    std::vector<TaskbarEntry> out;
+    for (auto& b : TaskbarButtons()) out.push_back(TaskbarEntry{b.hwnd, b.pid, b.title, b.rect});
     return out;
 }
 
 bool Click(int x, int y) {
     POINT pt{x, y};
     for (auto& w : VisibleWindows()) {
-        if (!PtInRect(&w.rect, pt)) continue;
+        if (w.minimized || !PtInRect(&w.rect, pt)) continue;
         return SendInput(w.pid, InputEvent::Move, 0, pt) && SendInput(w.pid, InputEvent::Down, 0, pt) &&
                SendInput(w.pid, InputEvent::Up, 0, pt);
     }
+    // The taskbar: the button's window is told to restore itself, as the shell tells it.
+    for (auto& b : TaskbarButtons())
+        if (PtInRect(&b.rect, pt)) return RemotePost(b.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0) ||
+                                          PostMessageW(b.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     return false;
 }
 
-bool Key(UINT vk, bool alt) {
+bool Key(UINT vk, bool alt, bool ctrl, bool shift) {
     DWORD pid = ForegroundProcess();
     if (!pid) return false;
     bool ok = true;
+    if (ctrl) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_CONTROL);
+    if (shift) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_SHIFT);
     if (alt) ok = ok && SendInput(pid, InputEvent::KeyDown, VK_MENU);
     ok = ok && SendInput(pid, InputEvent::KeyDown, vk) && SendInput(pid, InputEvent::KeyUp, vk);
+    // Released in any case, so a failed request leaves no modifier held down.
     if (alt) ok = SendInput(pid, InputEvent::KeyUp, VK_MENU) && ok;
+    if (shift) ok = SendInput(pid, InputEvent::KeyUp, VK_SHIFT) && ok;
+    if (ctrl) ok = SendInput(pid, InputEvent::KeyUp, VK_CONTROL) && ok;
     return ok;
 }
 
@@ -150,7 +165,7 @@ bool Screenshot(const std::string& hostPath, DWORD timeoutMs) {
         }
         // A process in front adds the pixels of its own windows.
         for (auto& w : windows) {
-            if (w.pid != pid) continue;
+            if (w.pid != pid || w.minimized) continue;
             RECT r{std::max<LONG>(0, w.rect.left), std::max<LONG>(0, w.rect.top),
                    std::min<LONG>(w.rect.right, std::min(shot->width, screen->width)),
                    std::min<LONG>(w.rect.bottom, std::min(shot->height, screen->height))};

@@ -353,8 +353,10 @@ extern "C" BOOL WINAPI IsDialogMessageW(HWND dlg, LPMSG msg) {
             case VK_RETURN:
                 if (code & DLGC_WANTALLKEYS) break;
                 {
+                    // A push button with the focus is the one Enter presses; else the default one.
                     LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
                     WORD id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+                    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) id = static_cast<WORD>(GetDlgCtrlID(msg->hwnd));
                     SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
                 }
                 return TRUE;

@@ -2,6 +2,7 @@
 // "sdl" shows it in a window on the Linux desktop; without the variable a real window is used when
 // an X or Wayland display is there. WINHOST_SCREENSHOT names a PNG file that receives the screen
 // after every change, on either display.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include "user_internal.h"
@@ -23,6 +24,7 @@ public:
         gdi::WritePng(*gdi::ScreenSurface(), path_);
     }
     void CursorChanged(UINT_PTR id) override { inner_->CursorChanged(id); }
+    void ClipboardChanged(const std::u16string& text) override { inner_->ClipboardChanged(text); }
 
 private:
     std::unique_ptr<Display> inner_;
@@ -46,9 +48,16 @@ std::unique_ptr<Display> Choose() {
 
 std::unique_ptr<Display> MakeHeadlessDisplay() { return std::make_unique<HeadlessDisplay>(); }
 
+namespace {
+std::atomic<Display*> g_started{nullptr};
+}
+
 Display& CurrentDisplay() {
     static std::unique_ptr<Display> display = Choose();
+    g_started = display.get();
     return *display;
 }
+
+Display* StartedDisplay() { return g_started.load(); }
 
 }  // namespace winhost::user

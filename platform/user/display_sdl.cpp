@@ -34,6 +34,8 @@ UINT VirtualKey(SDL_Keycode k, bool& translate) {
         case SDLK_LCTRL: return VK_LCONTROL;
         case SDLK_RCTRL: return VK_RCONTROL;
         case SDLK_F4: return VK_F4;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
     }
     return 0;
 }
@@ -59,6 +61,14 @@ public:
     void CursorChanged(UINT_PTR id) override {
         cursorId_ = id;
         Push(2);
+    }
+
+    void ClipboardChanged(const std::u16string& text) override {
+        {
+            std::lock_guard lock(m_);
+            clipboard_ = Utf16ToUtf8(text);
+        }
+        Push(3);
     }
 
 private:
@@ -101,6 +111,14 @@ private:
             if (e.type == eventType_) {
                 if (e.user.code == 1) Show(renderer, texture, *screen);
                 if (e.user.code == 2) SetShape();
+                if (e.user.code == 3) {
+                    std::string text;
+                    {
+                        std::lock_guard lock(m_);
+                        text = clipboard_;
+                    }
+                    SDL_SetClipboardText(text.c_str());
+                }
                 continue;
             }
             switch (e.type) {
@@ -142,6 +160,14 @@ private:
                         Show(renderer, texture, *screen, false);
                     }
                     break;
+                case SDL_CLIPBOARDUPDATE:
+                    // Text copied on the host's desktop (or the echo of our own) becomes the machine's.
+                    if (SDL_HasClipboardText()) {
+                        char* text = SDL_GetClipboardText();
+                        if (text) HostClipboardChanged(Utf8ToUtf16(text));
+                        SDL_free(text);
+                    }
+                    break;
                 case SDL_QUIT:
                     // Closing the real window is a close request to the active window.
                     if (HWND a = ForegroundWindow()) PostMessageW(a, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -179,6 +205,7 @@ private:
     int state_ = 0;
     Uint32 eventType_ = 0;
     RECT dirty_{};
+    std::string clipboard_;
     std::atomic<UINT_PTR> cursorId_{0};
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
 };

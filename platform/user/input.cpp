@@ -141,8 +141,10 @@ void InjectInput(const InputEvent& in) {
             if (e.key == VK_LCONTROL || e.key == VK_RCONTROL) g_keys[VK_CONTROL] = e.kind == InputEvent::KeyDown;
             if (e.key == VK_LMENU || e.key == VK_RMENU) g_keys[VK_MENU] = e.kind == InputEvent::KeyDown;
         }
-        // Alt as it was when the key came, not when the receiving thread takes it.
+        // The modifiers as they were when the input came, not when the receiving thread takes it.
         e.alt = g_keys[VK_MENU];
+        e.shift = g_keys[VK_SHIFT];
+        e.ctrl = g_keys[VK_CONTROL];
         target = g_capture;
     }
     if (e.kind == InputEvent::KeyDown || e.kind == InputEvent::KeyUp || e.kind == InputEvent::Char) {
@@ -154,6 +156,8 @@ void InjectInput(const InputEvent& in) {
         }
     } else if (!target) {
         target = TopLevelAt(e.pt);
+        // A press on the taskbar (where no window lies over it) is the taskbar's.
+        if (!target && e.kind == InputEvent::Down && !e.right && TaskbarClick(e.pt)) return;
         HWND tracked;
         {
             std::lock_guard lock(g_inputMutex);
@@ -171,6 +175,10 @@ void InjectInput(const InputEvent& in) {
 }
 
 bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
+    q.modifiersTaken = true;
+    q.shift = e.shift;
+    q.ctrl = e.ctrl;
+    q.alt = e.alt;
     out = MSG{};
     out.time = e.time;
     out.pt = e.pt;
@@ -186,7 +194,7 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
             out.lParam = 1;
         } else {
             // With Alt held (and no Ctrl) keys are system keys; bit 29 says Alt was down.
-            bool system = e.alt && !(GetKeyState(VK_CONTROL) < 0);
+            bool system = e.alt && !e.ctrl;
             out.message = e.kind == InputEvent::KeyDown ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                                         : (system ? WM_SYSKEYUP : WM_KEYUP);
             out.wParam = e.key;
@@ -264,7 +272,9 @@ bool TranslateInput(Queue& q, const InputEvent& e, MSG& out) {
         POINT c = e.pt;
         ScreenToClient(hit, &c);
         out.message = mouseMsg;
-        out.wParam = KeyFlags();
+        // Shift and Ctrl as they were when the input came.
+        out.wParam = (KeyFlags() & ~static_cast<WPARAM>(MK_SHIFT | MK_CONTROL)) | (e.shift ? MK_SHIFT : 0) |
+                     (e.ctrl ? MK_CONTROL : 0);
         out.lParam = MAKELPARAM(c.x, c.y);
     } else {
         out.message = mouseMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
@@ -456,10 +466,21 @@ extern "C" HCURSOR WINAPI GetCursor(void) { return g_cursor; }
 extern "C" int WINAPI ShowCursor(BOOL show) { return show ? 0 : -1; }
 
 extern "C" SHORT WINAPI GetKeyState(int vk) {
+    // Modifiers as of the input message the calling thread took last, as Windows keeps them.
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
+        auto q = QueueOfThread(GetCurrentThreadId());
+        if (q && q->modifiersTaken) {
+            bool down = vk == VK_SHIFT ? q->shift : vk == VK_CONTROL ? q->ctrl : q->alt;
+            return down ? static_cast<SHORT>(0x8000) : 0;
+        }
+    }
     std::lock_guard lock(g_inputMutex);
     return g_keys[vk & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
 }
-extern "C" SHORT WINAPI GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+extern "C" SHORT WINAPI GetAsyncKeyState(int vk) {
+    std::lock_guard lock(g_inputMutex);
+    return g_keys[vk & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
+}
 extern "C" UINT WINAPI GetDoubleClickTime(void) { return 500; }
 extern "C" BOOL WINAPI DragDetect(HWND, POINT) { return FALSE; }
 

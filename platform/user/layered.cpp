@@ -71,12 +71,11 @@ extern "C" int WINAPI SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
     }
     std::optional<Region> shape;
     if (region) {
-        auto r = winhost::gdi::FindObjectAs<winhost::gdi::RegionObject>(region, OBJ_REGION);
-        if (!r) {
+        shape = winhost::gdi::RegionOfHandle(region);
+        if (!shape) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        shape = r->region;
         // The system owns the region from now on.
         DeleteObject(region);
     }
@@ -92,9 +91,12 @@ extern "C" int WINAPI SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
 
 extern "C" int WINAPI GetWindowRgn(HWND hwnd, HRGN region) {
     auto w = FindWindowRecord(hwnd);
-    auto r = winhost::gdi::FindObjectAs<winhost::gdi::RegionObject>(region, OBJ_REGION);
-    if (!w || !r || !w->region) return ERROR;
-    std::lock_guard lock(TreeLock());
-    r->region = *w->region;
-    return r->region.Complexity();
+    if (!w || !winhost::gdi::RegionOfHandle(region) || !w->region) return ERROR;
+    Region shape;
+    {
+        std::lock_guard lock(TreeLock());
+        shape = *w->region;
+    }
+    winhost::gdi::SetRegionOfHandle(region, shape);
+    return shape.Complexity();
 }

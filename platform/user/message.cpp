@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "user_internal.h"
 #include "winhost/host.h"
+#include "winhost/user_test.h"
 
 namespace winhost::user {
 namespace {
@@ -353,6 +354,10 @@ extern "C" void WINAPI PostQuitMessage(int exitCode) {
     q->Wake();
 }
 
+namespace {
+thread_local const MSG* t_dispatching = nullptr;
+}  // namespace
+
 extern "C" LRESULT WINAPI DispatchMessageW(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
@@ -369,8 +374,15 @@ extern "C" LRESULT WINAPI DispatchMessageW(const MSG* msg) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return 0;
     }
-    return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // Remembered for the message-sequence tests, which tell posted messages from sent ones.
+    const MSG* outer = t_dispatching;
+    t_dispatching = msg;
+    LRESULT result = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    t_dispatching = outer;
+    return result;
 }
+
+const MSG* winhost::user::test::DispatchingMessage() { return t_dispatching; }
 
 extern "C" LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
@@ -402,6 +414,8 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
     WCHAR ch = 0;
     if (LOWORD(vk) == VK_PACKET)
         ch = static_cast<WCHAR>(HIWORD(vk));  // a character typed as such, not a key of the keyboard
+    else if (vk >= 'A' && vk <= 'Z' && GetKeyState(VK_CONTROL) < 0)
+        ch = static_cast<WCHAR>(vk - 'A' + 1);  // Ctrl+A is 0x01, ... Ctrl+Z is 0x1A
     else if (vk >= 'A' && vk <= 'Z')
         ch = static_cast<WCHAR>(shift ? vk : vk + 32);
     else if (vk >= '0' && vk <= '9')

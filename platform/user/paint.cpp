@@ -47,16 +47,14 @@ HDC MakeWindowDC(const WindowPtr& w, const Region* clientClip) {
     auto root = RootOf(w);
     EnsureSurface(root);
     POINT origin = ClientOriginInRoot(w);
-    HDC dc = winhost::gdi::CreateSurfaceDC(root->surface, origin, RECT{0, 0, 0, 0});
-    auto record = winhost::gdi::FindDC(dc);
-    if (!record) return nullptr;
     Region vis = VisibleInRoot(w, w->style & WS_CLIPCHILDREN);
     if (clientClip) {
         Region c = *clientClip;
         c.Translate(origin.x, origin.y);
         vis.Intersect(c);
     }
-    record->visible = vis;
+    HDC dc = winhost::gdi::CreateSurfaceDC(root->surface, origin, vis);
+    if (!dc) return nullptr;
     {
         std::lock_guard lock(g_dcMutex);
         DCWindows()[dc] = w->handle;
@@ -169,8 +167,8 @@ extern "C" BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 extern "C" BOOL WINAPI InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
     auto w = FindWindowRecord(hwnd);
     if (!w) return FALSE;
-    auto r = winhost::gdi::FindObjectAs<winhost::gdi::RegionObject>(region, OBJ_REGION);
-    InvalidateWindow(w, r ? &r->region : nullptr, erase, true);
+    auto r = winhost::gdi::RegionOfHandle(region);
+    InvalidateWindow(w, r ? &*r : nullptr, erase, true);
     return TRUE;
 }
 
@@ -212,8 +210,8 @@ extern "C" BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UI
     if (!w) return FALSE;
     bool children = flags & RDW_ALLCHILDREN;
     if (flags & RDW_INVALIDATE) {
-        auto r = region ? winhost::gdi::FindObjectAs<winhost::gdi::RegionObject>(region, OBJ_REGION) : nullptr;
-        Region area = r ? r->region : rect ? Region(*rect) : Region(RECT{0, 0, Width(w->rect), Height(w->rect)});
+        auto r = region ? winhost::gdi::RegionOfHandle(region) : std::nullopt;
+        Region area = r ? *r : rect ? Region(*rect) : Region(RECT{0, 0, Width(w->rect), Height(w->rect)});
         InvalidateWindow(w, &area, flags & RDW_ERASE, children || !(flags & RDW_NOCHILDREN));
     }
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
@@ -280,16 +278,9 @@ extern "C" HDC WINAPI GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 
 extern "C" HDC WINAPI GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     HDC dc = GetDC(hwnd);
-    auto r = clip ? winhost::gdi::FindObjectAs<winhost::gdi::RegionObject>(clip, OBJ_REGION) : nullptr;
-    auto record = winhost::gdi::FindDC(dc);
-    if (r && record && record->visible && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
-        Region c = r->region;
-        c.Translate(record->origin.x, record->origin.y);
-        if (flags & DCX_INTERSECTRGN)
-            record->visible->Intersect(c);
-        else
-            record->visible->Subtract(c);
-    }
+    auto r = clip ? winhost::gdi::RegionOfHandle(clip) : std::nullopt;
+    if (r && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)))
+        winhost::gdi::ClipSurfaceDC(dc, *r, !(flags & DCX_INTERSECTRGN));
     return dc;
 }
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "../gdi/gdi_internal.h"
 #include "win32.h"
 #include "winhost/gdi_host.h"
 
@@ -113,6 +112,7 @@ struct InputEvent {
     UINT key = 0;  // VK_PACKET carries a typed character in its high word
     bool translate = true;
     bool alt = false;  // Alt was down when the key came
+    bool shift = false, ctrl = false;  // likewise Shift and Ctrl
     DWORD time = 0;
 };
 
@@ -139,6 +139,10 @@ struct Queue {
     POINT lastPos{};
     POINT inputPos{};  // the pointer as of the last input this thread took
     bool buttonDown[2] = {};
+    // Shift, Ctrl and Alt as of the last input message this thread took: GetKeyState answers from
+    // these, so a key handled late still sees the modifiers that came with it.
+    bool modifiersTaken = false;
+    bool shift = false, ctrl = false, alt = false;
     int sendDepth = 0;
     // The thread's active window and focus, as each thread has its own (guarded by the tree lock).
     HWND active = nullptr;
@@ -201,6 +205,8 @@ extern HCURSOR g_cursor;
 // ---- dialogs, controls ----
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 // The default move loop of a window dragged by its caption.
 void RunMoveLoop(HWND hwnd);
@@ -224,6 +230,7 @@ struct RemoteWindow {
     DWORD pid = 0;
     DWORD threadId = 0;
     bool visible = false;
+    bool minimized = false;
     RECT rect{};  // on the screen
     BYTE alpha = 255;
     std::u16string cls, title;
@@ -258,10 +265,36 @@ public:
     // The screen surface changed inside `rect`.
     virtual void Present(const RECT& rect) = 0;
     virtual void CursorChanged(UINT_PTR cursorId) = 0;
+    // A program put text on the machine's clipboard (a desktop display hands it to the host's).
+    virtual void ClipboardChanged(const std::u16string&) {}
 };
 Display& CurrentDisplay();
+// The display when one has been made already, else null (the clipboard does not start one).
+Display* StartedDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay();
 std::unique_ptr<Display> MakeSdlDisplay();  // null when no SDL window can be opened
+
+// ---- taskbar (taskbar.cpp) ----
+struct TaskbarButton {
+    HWND hwnd;
+    DWORD pid;
+    std::u16string title;
+    RECT rect;  // on the screen
+};
+RECT TaskbarRect();
+// One button per minimised top-level window of the machine, this process's first.
+std::vector<TaskbarButton> TaskbarButtons();
+void DamageTaskbar();
+// Draws the band over the composed screen where `clip` reaches it, when it has buttons.
+void DrawTaskbar(gdi::Surface& screen, const Region& clip);
+// A press at a screen point on a button restores its window; false when no button is there.
+bool TaskbarClick(POINT screen);
+
+// ---- clipboard (clipboard.cpp) ----
+// Rewrites the machine's clipboard text (null empties it); false when it cannot be written.
+bool WriteMachineClipboard(const std::u16string* text);
+// Text copied on the host's desktop becomes the machine's clipboard text.
+void HostClipboardChanged(const std::u16string& text);
 
 // Small helpers.
 inline bool HasStyle(const WindowPtr& w, DWORD s) { return (w->style & s) == s; }

@@ -174,6 +174,19 @@ BOOL PositionWindow(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
     return TRUE;
 }
 
+// The next visible, not minimised top-level window of the process takes activation from `hwnd`.
+void ActivateNextWindow(HWND hwnd) {
+    HWND next = nullptr;
+    for (HWND h : TopLevelWindows()) {
+        auto o = FindWindowRecord(h);
+        if (h != hwnd && o && (o->style & WS_VISIBLE) && !(o->style & (WS_DISABLED | WS_MINIMIZE))) {
+            next = h;
+            break;
+        }
+    }
+    SetActiveWindow(next);
+}
+
 void SendShowSequence(HWND hwnd, bool show, bool activate) {
     SendMessageW(hwnd, WM_SHOWWINDOW, show, 0);
     UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
@@ -182,18 +195,7 @@ void SendShowSequence(HWND hwnd, bool show, bool activate) {
     if (!w) return;
     if (!(w->style & WS_CHILD)) {
         if (show && activate) SetActiveWindow(hwnd);
-        if (!show && GetActiveWindow() == hwnd) {
-            // The next visible top-level window of the process takes activation.
-            HWND next = nullptr;
-            for (HWND h : TopLevelWindows()) {
-                auto o = FindWindowRecord(h);
-                if (h != hwnd && o && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) {
-                    next = h;
-                    break;
-                }
-            }
-            SetActiveWindow(next);
-        }
+        if (!show && GetActiveWindow() == hwnd) ActivateNextWindow(hwnd);
     } else if (!show) {
         HWND focus = GetFocus();
         if (focus && (focus == hwnd || IsChild(hwnd, focus))) SetFocus(GetParent(hwnd));
@@ -452,19 +454,29 @@ extern "C" BOOL WINAPI ShowWindow(HWND hwnd, int command) {
     }
     bool was = (w->style & WS_VISIBLE) != 0;
     bool show = command != SW_HIDE;
-    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
-        command == SW_FORCEMINIMIZE) {
-        // Minimised windows leave the screen; the taskbar is not drawn.
+    bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
+                    command == SW_FORCEMINIMIZE;
+    bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
+    if (minimize) {
+        // Minimised windows leave the screen for a button on the taskbar.
         std::lock_guard lock(TreeLock());
         w->style |= WS_MINIMIZE;
     } else if (show) {
         std::lock_guard lock(TreeLock());
         w->style &= ~WS_MINIMIZE;
     }
+    bool iconic = (w->style & WS_MINIMIZE) != 0;
+    if (iconic != wasMinimized && !(w->style & WS_CHILD)) {
+        DamageTaskbar();
+        PublishWindows();
+    }
     if (show == was) {
-        if (show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && !(w->style & WS_CHILD))
-            SetActiveWindow(hwnd);
-        DamageWindow(w);
+        // SW_MINIMIZE and SW_SHOWMINNOACTIVE pass activation on; the others activate the window.
+        bool activates = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE &&
+                         command != SW_SHOWMINNOACTIVE && command != SW_FORCEMINIMIZE;
+        if (show && activates && !(w->style & WS_CHILD)) SetActiveWindow(hwnd);
+        if (iconic && !wasMinimized && !activates && GetActiveWindow() == hwnd) ActivateNextWindow(hwnd);
+        DamageScreen(ScreenRect(w));
         return was;
     }
     bool activate = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE &&

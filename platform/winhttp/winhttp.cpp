@@ -12,6 +12,9 @@
 #include "win32.h"
 #include "winhost/host.h"
 #include "winhost/winhttp.h"
+#include "winhost/fail.h"
+
+using winhost::Fail;
 
 namespace {
 
@@ -51,11 +54,6 @@ Handle* AsHandle(HINTERNET h, Kind kind) {
         return nullptr;
     }
     return handle;
-}
-
-BOOL Fail(DWORD code) {
-    SetLastError(code);
-    return FALSE;
 }
 
 int Wait(int fd, short events, int timeout) {

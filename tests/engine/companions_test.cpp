@@ -2,7 +2,9 @@
 #include <cstring>
 #include <filesystem>
 #include "install_session.h"
-#include "companions.h"
+#include "add_on_offers.h"
+#include "icon_animation.h"
+#include "statistics.h"
 #include "test_manifest.h"
 #include "winhost/host.h"
 

@@ -1,6 +1,6 @@
 // The sub-sales identifier of this test program's own name, "subsales+4242".
 #include <filesystem>
-#include "companions.h"
+#include "sub_sales_id.h"
 #include "test_manifest.h"
 
 namespace {

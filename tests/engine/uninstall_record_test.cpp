@@ -4,6 +4,7 @@
 #include "uninstall_record.h"
 #include "winhost/host.h"
 #include "test_manifest.h"
+#include "uninstall_entry.h"
 
 namespace {
 

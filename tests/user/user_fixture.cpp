@@ -1,5 +1,6 @@
 #include "user_fixture.h"
 #include <algorithm>
+#include <cstdio>
 
 std::vector<Seen> WindowTest::seen_;
 LRESULT (*WindowTest::override_)(HWND, UINT, WPARAM, LPARAM, bool&) = nullptr;
@@ -14,20 +15,47 @@ bool Interesting(UINT m) {
         case WM_NCDESTROY: case WM_PARENTNOTIFY: case WM_ACTIVATE: case WM_NCACTIVATE: case WM_SETFOCUS:
         case WM_KILLFOCUS: case WM_TIMER: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MOUSEMOVE:
         case WM_MOUSEHOVER: case WM_MOUSELEAVE: case WM_NCLBUTTONDOWN: case WM_COMMAND: case WM_APP:
-        case WM_LBUTTONDBLCLK: case WM_ENABLE:
+        case WM_LBUTTONDBLCLK: case WM_ENABLE: case WM_CLOSE: case WM_SYSCOMMAND:
             return true;
     }
     return false;
 }
 
+int g_inDefWindowProc = 0;
+
+unsigned HowItCame(HWND hwnd, UINT m, WPARAM wp, LPARAM lp) {
+    const MSG* dispatched = ut::DispatchingMessage();
+    unsigned flags = dispatched && dispatched->hwnd == hwnd && dispatched->message == m && dispatched->wParam == wp &&
+                             dispatched->lParam == lp
+                         ? posted
+                         : sent;
+    if (g_inDefWindowProc) flags |= defwinproc;
+    return flags;
+}
+
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp) {
-    if (Interesting(m)) WindowTest::seen_.push_back(Seen{hwnd, m, wp});
+    if (Interesting(m)) WindowTest::seen_.push_back(Seen{hwnd, m, wp, HowItCame(hwnd, m, wp, lp)});
     if (WindowTest::override_) {
         bool handled = false;
         LRESULT r = WindowTest::override_(hwnd, m, wp, lp, handled);
         if (handled) return r;
     }
-    return DefWindowProcW(hwnd, m, wp, lp);
+    ++g_inDefWindowProc;
+    LRESULT r = DefWindowProcW(hwnd, m, wp, lp);
+    --g_inDefWindowProc;
+    return r;
+}
+
+std::string Describe(UINT message, unsigned flags, WPARAM wp) {
+    std::string text = "0x" + [&] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%04x", message);
+        return std::string(hex);
+    }();
+    text += flags & posted ? " posted" : " sent";
+    if (flags & defwinproc) text += " from DefWindowProc";
+    if (flags & wparam) text += " wParam " + std::to_string(wp);
+    return text;
 }
 
 }  // namespace
@@ -69,3 +97,29 @@ std::vector<UINT> WindowTest::Messages(HWND hwnd) {
 }
 
 void WindowTest::Clear() { seen_.clear(); }
+
+void WindowTest::CheckSequence(HWND hwnd, const std::vector<Expected>& expected, const char* context) {
+    std::vector<Seen> got;
+    for (auto& seen : seen_)
+        if (seen.hwnd == hwnd) got.push_back(seen);
+    size_t g = 0;
+    for (size_t e = 0; e < expected.size(); ++e) {
+        const Expected& want = expected[e];
+        const unsigned how = want.flags & (posted | defwinproc);
+        auto matches = [&](const Seen& seen) {
+            return seen.message == want.message && (seen.flags & (posted | defwinproc)) == how &&
+                   (!(want.flags & wparam) || seen.wParam == want.wParam);
+        };
+        if (g < got.size() && matches(got[g])) {
+            ++g;
+        } else if (!(want.flags & optional)) {
+            ADD_FAILURE() << context << ": message " << e << " should be " << Describe(want.message, want.flags, want.wParam)
+                          << ", got "
+                          << (g < got.size() ? Describe(got[g].message, got[g].flags | wparam, got[g].wParam)
+                                             : std::string("nothing more"));
+            return;
+        }
+    }
+    for (; g < got.size(); ++g)
+        ADD_FAILURE() << context << ": unexpected " << Describe(got[g].message, got[g].flags | wparam, got[g].wParam);
+}

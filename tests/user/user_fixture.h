@@ -3,17 +3,36 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include "machine_fixture.h"
 #include "winhost/user_test.h"
 
 namespace ut = winhost::user::test;
 
+// How a window procedure got a message: sent (SendMessage and the system's own calls), posted
+// (handed over by DispatchMessage), or from inside DefWindowProc's handling of another message.
+enum MessageFlags : unsigned {
+    sent = 1,
+    posted = 2,
+    defwinproc = 4,  // sent while DefWindowProc handled an earlier message
+    wparam = 8,      // the expectation's wParam is compared too
+    optional = 16,   // may be missing (Windows versions differ)
+};
+
 struct Seen {
     HWND hwnd;
     UINT message;
     WPARAM wParam;
+    unsigned flags = sent;
     bool operator==(const Seen& o) const { return hwnd == o.hwnd && message == o.message && wParam == o.wParam; }
+};
+
+// One entry of an expected message sequence, written as named arrays in the tests.
+struct Expected {
+    UINT message;
+    unsigned flags;
+    WPARAM wParam = 0;
 };
 
 class WindowTest : public MachineTest {
@@ -25,6 +44,9 @@ protected:
     // Messages seen since the last Clear, limited to the ones the tests look at.
     static std::vector<UINT> Messages(HWND hwnd);
     static void Clear();
+    // Compares the messages `hwnd` got since the last Clear (only the ones the fixture records)
+    // with `expected`, entry by entry, and reports each difference under `context`.
+    static void CheckSequence(HWND hwnd, const std::vector<Expected>& expected, const char* context);
 public:
     static std::vector<Seen> seen_;
     static LRESULT (*override_)(HWND, UINT, WPARAM, LPARAM, bool& handled);

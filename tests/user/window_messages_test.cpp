@@ -1,37 +1,75 @@
 // The order of the messages that creating, showing, hiding and destroying windows send.
 #include "user_fixture.h"
 
+// What Windows sends a top-level popup through its life.
+const std::vector<Expected> kCreateHiddenPopup = {
+    {WM_GETMINMAXINFO, sent}, {WM_NCCREATE, sent}, {WM_NCCALCSIZE, sent},
+    {WM_CREATE, sent},        {WM_SIZE, sent},     {WM_MOVE, sent},
+};
+const std::vector<Expected> kShowPopup = {
+    {WM_SHOWWINDOW, sent | wparam, TRUE}, {WM_WINDOWPOSCHANGING, sent}, {WM_WINDOWPOSCHANGED, sent},
+    {WM_NCACTIVATE, sent | wparam, TRUE}, {WM_ACTIVATE, sent | wparam, WA_ACTIVE}, {WM_SETFOCUS, sent | defwinproc},
+};
+const std::vector<Expected> kHidePopup = {
+    {WM_SHOWWINDOW, sent | wparam, FALSE}, {WM_WINDOWPOSCHANGING, sent}, {WM_WINDOWPOSCHANGED, sent},
+    {WM_NCACTIVATE, sent | wparam, FALSE}, {WM_ACTIVATE, sent | wparam, WA_INACTIVE}, {WM_KILLFOCUS, sent},
+};
+const std::vector<Expected> kMovePopup = {
+    {WM_WINDOWPOSCHANGING, sent}, {WM_WINDOWPOSCHANGED, sent}, {WM_MOVE, sent | defwinproc},
+};
+const std::vector<Expected> kDestroyPopup = {{WM_DESTROY, sent}, {WM_NCDESTROY, sent}};
+// The close command: DefWindowProc turns it into WM_CLOSE, whose default handling destroys.
+const std::vector<Expected> kCloseCommand = {
+    {WM_SYSCOMMAND, sent | wparam, SC_CLOSE},
+    {WM_CLOSE, sent | defwinproc},
+    {WM_DESTROY, sent | defwinproc},
+    {WM_NCDESTROY, sent | defwinproc},
+};
+const std::vector<Expected> kPostedThenSent = {
+    {WM_APP, posted | wparam, 1},
+    {WM_APP, sent | wparam, 2},
+};
+
 TEST_F(WindowTest, MessageSequencesOfTheWindowLife) {
-    struct Case {
-        const char* name;
-        std::vector<UINT> expected;
-    };
     HWND top = MakeWindow(WS_POPUP, 0, RECT{10, 20, 110, 80});
-    std::vector<Case> cases = {
-        {"create hidden popup",
-         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}},
-        {"show", {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}},
-        {"show again", {}},
-        {"hide", {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS}},
-        {"move", {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}},
-        {"destroy", {WM_DESTROY, WM_NCDESTROY}},
+    CheckSequence(top, kCreateHiddenPopup, "create hidden popup");
+    struct Step {
+        const char* context;
+        void (*run)(HWND);
+        const std::vector<Expected>& expected;
     };
-    auto run = [&](size_t i) {
-        switch (i) {
-            case 1: ShowWindow(top, SW_SHOW); break;
-            case 2: ShowWindow(top, SW_SHOW); break;
-            case 3: ShowWindow(top, SW_HIDE); break;
-            case 4: SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); break;
-            case 5: DestroyWindow(top); break;
-        }
+    const Step steps[] = {
+        {"show", [](HWND w) { ShowWindow(w, SW_SHOW); }, kShowPopup},
+        {"show again", [](HWND w) { ShowWindow(w, SW_SHOW); }, {}},
+        {"hide", [](HWND w) { ShowWindow(w, SW_HIDE); }, kHidePopup},
+        {"move", [](HWND w) { SetWindowPos(w, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); },
+         kMovePopup},
+        {"destroy", [](HWND w) { DestroyWindow(w); }, kDestroyPopup},
     };
-    for (size_t i = 0; i < cases.size(); ++i) {
-        if (i > 0) {
-            Clear();
-            run(i);
-        }
-        EXPECT_EQ(Messages(top), cases[i].expected) << cases[i].name;
+    for (const Step& step : steps) {
+        Clear();
+        step.run(top);
+        CheckSequence(top, step.expected, step.context);
     }
+    EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(WindowTest, PostedSentAndDefaultHandlingAreToldApart) {
+    HWND top = MakeWindow(WS_POPUP, 0, RECT{10, 20, 110, 80});
+    Clear();
+    PostMessageW(top, WM_APP, 1, 0);
+    // Sent while the posted one is being dispatched: still a sent message.
+    override_ = [](HWND hwnd, UINT m, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
+        if (m == WM_APP && wp == 1) SendMessageW(hwnd, WM_APP, 2, 0);
+        handled = m == WM_APP;
+        return 0;
+    };
+    ut::Pump();
+    CheckSequence(top, kPostedThenSent, "posted, then sent from its handler");
+    override_ = nullptr;
+    Clear();
+    SendMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+    CheckSequence(top, kCloseCommand, "close command");
     EXPECT_FALSE(IsWindow(top));
 }
 

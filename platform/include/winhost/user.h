@@ -833,6 +833,8 @@ UINT WINAPI GetCaretBlinkTime(void);
 #define MK_XBUTTON1 0x0020
 #define MK_XBUTTON2 0x0040
 
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
@@ -1110,6 +1112,19 @@ BOOL WINAPI EqualRect(const RECT* a, const RECT* b);
 #define MB_ICONINFORMATION MB_ICONASTERISK
 BOOL WINAPI MessageBeep(UINT type);
 
+// ---- the clipboard ----
+#define CF_TEXT 1
+#define CF_OEMTEXT 7
+#define CF_UNICODETEXT 13
+BOOL WINAPI OpenClipboard(HWND owner);
+BOOL WINAPI CloseClipboard(void);
+BOOL WINAPI EmptyClipboard(void);
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+HANDLE WINAPI GetClipboardData(UINT format);
+BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+HWND WINAPI GetClipboardOwner(void);
+int WINAPI CountClipboardFormats(void);
+
 // ---- common controls (comctl32) ----
 #define ICC_LISTVIEW_CLASSES 0x00000001
 #define ICC_TREEVIEW_CLASSES 0x00000002
@@ -1134,3 +1149,5 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 void WINAPI InitCommonControls(void);
 
 }  // extern "C"
+
+#include "controls.h"

@@ -147,11 +147,20 @@ typedef union _LARGE_INTEGER {
     struct {
         DWORD LowPart;
         LONG HighPart;
+    };
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
     } u;
     LONGLONG QuadPart;
 } LARGE_INTEGER, *PLARGE_INTEGER;
 
 typedef union _ULARGE_INTEGER {
+    // Both spellings Windows offers: value.LowPart and value.u.LowPart.
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
     struct {
         DWORD LowPart;
         DWORD HighPart;

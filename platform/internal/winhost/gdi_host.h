@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-#include "wintypes.h"
+#include "region.h"
+#include "winhost/wintypes.h"
 
 namespace winhost::gdi {
 
@@ -34,7 +36,14 @@ std::shared_ptr<Surface> ScreenSurface();
 // DC's (0,0)) and never outside `visible` (surface coordinates). Released with ReleaseDC or
 // ReleaseSurfaceDC.
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const RECT& visible);
+HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const Region& visible);
 bool ReleaseSurfaceDC(HDC dc);
+// Narrows what a surface DC may draw on to `area` (DC coordinates), or excludes `area` from it.
+bool ClipSurfaceDC(HDC dc, const Region& area, bool exclude);
+
+// The pixels of a region object, or nothing when the handle is not one; and replacing them.
+std::optional<Region> RegionOfHandle(HRGN region);
+bool SetRegionOfHandle(HRGN region, const Region& pixels);
 
 // The surface a DC draws on (the selected bitmap's for a memory DC), or null.
 std::shared_ptr<Surface> SurfaceOfDC(HDC dc);

@@ -18,8 +18,8 @@
 
 #include <string>
 #include <string_view>
-#include "wintypes.h"
-#include "winerror.h"
+#include "winhost/wintypes.h"
+#include "winhost/winerror.h"
 
 namespace winhost {
 

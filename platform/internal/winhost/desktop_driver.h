@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "user.h"
+#include "winhost/user.h"
 
 namespace winhost::user::driver {
 
@@ -17,18 +17,29 @@ struct DesktopWindow {
     std::u16string cls, title;
     RECT rect;   // on the screen
     BYTE alpha;  // 255 when not layered
+    bool minimized = false;  // shown as a button on the taskbar instead
 };
+
+// A button of the taskbar the layer draws at the bottom of the screen while windows are minimised.
+struct TaskbarEntry {
+    HWND handle;  // the minimised window
+    DWORD pid;
+    std::u16string title;
+    RECT rect;  // the button on the screen
+};
+std::vector<TaskbarEntry> TaskbarEntries();
 
 // The visible top-level windows of every process of the machine, front first: the process that
 // activated a window last is in front, each process's windows in their Z order.
 std::vector<DesktopWindow> VisibleWindows();
 
-// Left button down and up at a screen point, delivered to the process whose window is there.
-// False when no window is there or it cannot be reached.
+// Left button down and up at a screen point, delivered to the process whose window is there; on a
+// taskbar button, the button's window is restored. False when nothing is there or it cannot be
+// reached.
 bool Click(int x, int y);
-// A key pressed and released (with Alt held around it when `alt`), delivered to the foreground
-// process's focus window.
-bool Key(UINT vk, bool alt = false);
+// A key pressed and released (with Alt, Ctrl and Shift held around it as asked), delivered to the
+// foreground process's focus window.
+bool Key(UINT vk, bool alt = false, bool ctrl = false, bool shift = false);
 // Text typed character by character (VK_PACKET key strokes, which TranslateMessage turns into
 // WM_CHAR), delivered like keys.
 bool Type(std::u16string_view text);

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include "wintypes.h"
+#include "winhost/wintypes.h"
 
 namespace winhost {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include "gdi_host.h"
-#include "user.h"
+#include "winhost/user.h"
 
 namespace winhost::user::test {
 
@@ -32,6 +32,9 @@ void TypeText(std::u16string_view text);
 // Dispatches everything waiting in the calling thread's queue (posted, input, paint, timers that
 // are due) and returns how many messages it dispatched. WM_QUIT stays in the queue.
 int Pump();
+// The message DispatchMessageW is handing to a window procedure on the calling thread right now
+// (the innermost one), or null: a window procedure that gets exactly this message got it posted.
+const MSG* DispatchingMessage();
 
 // ---- time ----
 // While the fake clock is on, timers follow only AdvanceClock, never the wall clock.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string>
-#include "wintypes.h"
+#include "winhost/wintypes.h"
 
 struct WinhostResourceDirectory;
 

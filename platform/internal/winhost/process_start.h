@@ -1,7 +1,7 @@
 // Start-up and shut-down of a program on the layer, called by the entry point.
 #pragma once
 
-#include "wintypes.h"
+#include "winhost/wintypes.h"
 
 namespace winhost {
 // Sets up the Windows command line (handed over by a parent on the layer, or built from the

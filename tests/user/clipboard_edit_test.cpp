@@ -1,0 +1,231 @@
+// The clipboard shared by the machine's processes, and the EDIT control's selection, clipboard
+// keys and undo.
+#include <fstream>
+#include "user_fixture.h"
+#include "winhost/host.h"
+
+namespace {
+
+std::u16string ClipboardText() {
+    std::u16string text;
+    if (!OpenClipboard(nullptr)) return u"<not open>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const char16_t*>(GlobalLock(h));
+        GlobalUnlock(h);
+    } else {
+        text = u"<none>";
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(const std::u16string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
+    auto* p = static_cast<char16_t*>(GlobalLock(h));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, h), h);
+    ASSERT_TRUE(CloseClipboard());
+}
+
+class EditClipboard : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        page_ = MakeWindow(WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 400, 200});
+        edit_ = CreateWindowExW(0, TEXT("EDIT"), TEXT(""), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 300, 24,
+                                page_, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+        SetActiveWindow(page_);
+        SetFocus(edit_);
+        ut::Pump();
+    }
+    std::u16string Text() const {
+        WCHAR buf[256];
+        GetWindowTextW(edit_, buf, 256);
+        return buf;
+    }
+    std::pair<DWORD, DWORD> Selection() const {
+        DWORD a = 99, b = 99;
+        SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        return {a, b};
+    }
+    static void Chord(UINT modifier, UINT vk) {
+        ut::KeyDown(modifier);
+        ut::Key(vk);
+        ut::KeyUp(modifier);
+        ut::Pump();
+    }
+    int Changes() const {
+        int n = 0;
+        for (auto& s : seen_)
+            if (s.hwnd == page_ && s.message == WM_COMMAND && s.wParam == MAKEWPARAM(100, EN_CHANGE)) ++n;
+        return n;
+    }
+    // A screen point at the boundary before character `index`.
+    POINT At(size_t index) const {
+        HDC dc = CreateCompatibleDC(nullptr);
+        SIZE s{};
+        std::u16string t = Text();
+        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(index), &s);
+        DeleteDC(dc);
+        POINT p{1 + s.cx, 12};
+        ClientToScreen(edit_, &p);
+        return p;
+    }
+
+    HWND page_ = nullptr, edit_ = nullptr;
+};
+
+TEST_F(WindowTest, TheClipboardIsTheMachinesAndOpenedByOneAtATime) {
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, GlobalAlloc(GMEM_MOVEABLE, 2)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLIPBOARD_NOT_OPEN));
+    EXPECT_FALSE(CloseClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+
+    SetClipboardText(u"D:\\Games\\路径");
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(ClipboardText(), u"D:\\Games\\路径");
+    // Kept in the machine's run folder as UTF-8, for every process of the machine and for testers.
+    std::ifstream in(root_ + "/run/clipboard.txt", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "D:\\Games\\\xE8\xB7\xAF\xE5\xBE\x84");
+    // Narrow text comes in the machine's code page (936).
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE narrow = GetClipboardData(CF_TEXT);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(narrow))), "D:\\Games\\\xC2\xB7\xBE\xB6");
+    GlobalUnlock(narrow);
+    // Another thread cannot open it meanwhile.
+    BOOL otherOpened = TRUE;
+    std::thread([&] { otherOpened = OpenClipboard(nullptr); }).join();
+    EXPECT_FALSE(otherOpened);
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_EQ(ClipboardText(), u"<none>");
+}
+
+TEST_F(EditClipboard, ShiftArrowsAndCtrlKeysCopyCutAndPaste) {
+    ut::TypeText(u"C:\\Program Files\\velkan");
+    ut::Pump();
+    ut::Key(VK_HOME);
+    Chord(VK_SHIFT, VK_RIGHT);
+    Chord(VK_SHIFT, VK_RIGHT);
+    ut::KeyDown(VK_SHIFT);
+    ut::Key(VK_RIGHT);
+    ut::KeyUp(VK_SHIFT);
+    ut::Pump();
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 3}));
+    Chord(VK_CONTROL, 'C');
+    EXPECT_EQ(ClipboardText(), u"C:\\");
+    EXPECT_EQ(Text(), u"C:\\Program Files\\velkan");  // Ctrl+C types nothing
+    Chord(VK_SHIFT, VK_END);
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 23}));
+    ut::Key(VK_END);
+    Chord(VK_SHIFT, VK_HOME);
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 23}));
+    Chord(VK_CONTROL, 'X');
+    EXPECT_EQ(Text(), u"");
+    EXPECT_EQ(ClipboardText(), u"C:\\Program Files\\velkan");
+    SetClipboardText(u"D:\\Games\r\nsecond line");
+    Chord(VK_CONTROL, 'V');
+    Chord(VK_CONTROL, 'V');
+    EXPECT_EQ(Text(), u"D:\\GamesD:\\Games");  // one line at a time
+    Chord(VK_CONTROL, 'A');
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 16}));
+    ut::TypeText(u"x");
+    ut::Pump();
+    EXPECT_EQ(Text(), u"x");
+}
+
+TEST_F(EditClipboard, PasteKeepsTheLimitAndANumberFieldsDigits) {
+    SendMessageW(edit_, EM_LIMITTEXT, 10, 0);
+    SetWindowTextW(edit_, u"abc");
+    SendMessageW(edit_, EM_SETSEL, 3, 3);
+    SetClipboardText(u"0123456789");
+    Clear();
+    SendMessageW(edit_, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), u"abc0123456");
+    bool maxText = false;
+    for (auto& s : seen_)
+        if (s.message == WM_COMMAND && s.wParam == MAKEWPARAM(100, EN_MAXTEXT)) maxText = true;
+    EXPECT_TRUE(maxText);
+
+    SetWindowLongW(edit_, GWL_STYLE, GetWindowLongW(edit_, GWL_STYLE) | ES_NUMBER);
+    SendMessageW(edit_, EM_LIMITTEXT, 0, 0);
+    SetWindowTextW(edit_, u"42");
+    SendMessageW(edit_, EM_SETSEL, 2, 2);
+    for (auto [clip, expected] : {std::pair{u"7", u"427"}, std::pair{u"12a", u"427"}, std::pair{u"-1", u"427"}}) {
+        SetClipboardText(clip);
+        SendMessageW(edit_, WM_PASTE, 0, 0);
+        EXPECT_EQ(Text(), expected) << winhost::Utf16ToUtf8(clip);
+    }
+}
+
+TEST_F(EditClipboard, OneLevelOfUndoAndAChangeNoticeForEachChange) {
+    EXPECT_FALSE(SendMessageW(edit_, EM_CANUNDO, 0, 0));
+    ut::TypeText(u"D:\\Games");
+    ut::Pump();
+    EXPECT_TRUE(SendMessageW(edit_, EM_CANUNDO, 0, 0));
+    SendMessageW(edit_, EM_SETSEL, 3, 8);
+    Clear();
+    SendMessageW(edit_, WM_CLEAR, 0, 0);
+    EXPECT_EQ(Text(), u"D:\\");
+    EXPECT_EQ(Changes(), 1);
+    Chord(VK_CONTROL, 'Z');  // undoes the clear
+    EXPECT_EQ(Text(), u"D:\\Games");
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 8}));
+    EXPECT_EQ(Changes(), 2);
+    EXPECT_TRUE(SendMessageW(edit_, EM_UNDO, 0, 0));  // and undoing the undo redoes it
+    EXPECT_EQ(Text(), u"D:\\");
+    SendMessageW(edit_, EM_UNDO, 0, 0);
+    EXPECT_EQ(Text(), u"D:\\Games");
+    // Typing in a row is one change to undo.
+    ut::Key(VK_END);
+    ut::TypeText(u"\\velkan");
+    ut::Pump();
+    SendMessageW(edit_, EM_UNDO, 0, 0);
+    EXPECT_EQ(Text(), u"D:\\Games");
+    // A text set by the program cannot be undone.
+    SetWindowTextW(edit_, u"C:\\");
+    EXPECT_FALSE(SendMessageW(edit_, EM_CANUNDO, 0, 0));
+    EXPECT_FALSE(SendMessageW(edit_, EM_UNDO, 0, 0));
+    EXPECT_EQ(Text(), u"C:\\");
+}
+
+TEST_F(EditClipboard, TheMouseSelectsByDraggingAndShiftClick) {
+    SetWindowTextW(edit_, u"D:\\Games\\velkan");
+    POINT from = At(3), to = At(8);
+    ut::MouseMove(from.x, from.y);
+    ut::MouseDown();
+    ut::MouseMove(to.x, to.y);
+    ut::MouseUp();
+    ut::Pump();
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 8}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    SendMessageW(edit_, WM_COPY, 0, 0);
+    EXPECT_EQ(ClipboardText(), u"Games");
+    POINT end = At(15);
+    ut::MouseMove(end.x, end.y);
+    ut::KeyDown(VK_SHIFT);
+    ut::MouseDown();
+    ut::MouseUp();
+    ut::KeyUp(VK_SHIFT);
+    ut::Pump();
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 15}));
+    // A password is never copied.
+    SetWindowLongW(edit_, GWL_STYLE, GetWindowLongW(edit_, GWL_STYLE) | ES_PASSWORD);
+    SetClipboardText(u"before");
+    SendMessageW(edit_, EM_SETSEL, 0, -1);
+    SendMessageW(edit_, WM_COPY, 0, 0);
+    SendMessageW(edit_, WM_CUT, 0, 0);
+    EXPECT_EQ(ClipboardText(), u"before");
+    EXPECT_EQ(Text(), u"D:\\Games\\velkan");
+}
+
+}  // namespace
