@@ -3,7 +3,7 @@
 #include <cstring>
 #include "check_box_repaint.h"
 #include "common_dlg.h"
-#include "companions.h"
+#include "statistics.h"
 #include "folder_checks.h"
 #include "install_folder.h"
 #include "install_session.h"

@@ -348,24 +348,48 @@ back)
   [ -e "$WINHOST_ROOT/drive_c/Games" ] && fail "the dropped folder was made"
   ;;
 browse)
-  # The folder browser (once the layer draws one): a drive root gives the root plus the default
-  # folder name.
+  # The folder browser: the drive root D:\ gives D:\velkan_kdrn in the folder box; back, the
+  # welcome page keeps its own folder and installs there.
+  mkdir -p "$WINHOST_ROOT/drive_d"
   start_wizard
   wait_page || exit 1
   welcome=$(handle "$page")
   click_custom
   wait_page "$welcome" || exit 1
+  custom=$(handle "$page")
   click_in "$page" 459 161
-  deadline=$((SECONDS + 5))
+  deadline=$((SECONDS + 10))
   browser=
   while [ -z "$browser" ] && ((SECONDS < deadline)); do
-    browser=$("$winhost" windows 2>/dev/null | awk -F'\t' -v p="$installer" -v h="$(handle "$page")" '$2 == p && $1 != h { print; exit }')
+    browser=$("$winhost" windows 2>/dev/null | awk -F'\t' -v p="$installer" -v h="$custom" '$2 == p && $1 != h { print; exit }')
     sleep 0.1
   done
-  # Until the layer draws a browser, the stand-in cancels at once: the tour waits for it.
-  [ -n "$browser" ] || { echo "tour browse: skipped until the layer has a folder browser"; exit 77; }
+  [ -n "$browser" ] || { fail "no folder browser"; exit 1; }
+  sleep 0.3
   shot folder_browser
-  fail "the browse tour's steps inside the browser are not written yet"
+  # The tree: 此电脑, then the drives C: and D:.
+  for _ in 1 2 3 4 5; do "$winhost" key Up; done
+  "$winhost" key Down
+  "$winhost" key Down
+  sleep 0.2
+  shot folder_browser_d
+  "$winhost" key Enter
+  deadline=$((SECONDS + 10))
+  until ! "$winhost" windows 2>/dev/null | grep -q "^$(handle "$browser")" || ((SECONDS >= deadline)); do sleep 0.1; done
+  # What the folder box holds, read through the clipboard.
+  click_in "$page" 300 163
+  "$winhost" key Ctrl+A
+  "$winhost" key Ctrl+C
+  sleep 0.2
+  [ "$("$winhost" clip)" = 'D:\velkan_kdrn' ] || fail "the folder box holds $("$winhost" clip)"
+  shot custom_page_browsed
+  click_back
+  wait_page "$custom" || exit 1
+  [ "$(handle "$page")" = "$welcome" ] || fail "not the welcome page after back"
+  shot welcome_after_browse
+  click_install
+  expect_finish
+  [ -e "$WINHOST_ROOT/drive_d/velkan_kdrn" ] && fail "the browsed folder was made"
   ;;
 folders)
   # Inputs each variant refuses, with the machine unchanged: a drive root, a slash after the
