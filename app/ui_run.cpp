@@ -1,6 +1,9 @@
 #include "ui_run.h"
 
 #include <cstdio>
+#ifdef _WIN32
+#include <commctrl.h>  // InitCommonControlsEx (the layer declares it with the rest)
+#endif
 #include "command_line.h"
 #include "statistics.h"
 #include "framework.h"
@@ -8,9 +11,7 @@
 #include "notices.h"
 #include "package_manifest.h"
 #include "client_launch.h"
-#include "installer_exit.h"
-#include "running_client_prompt.h"
-#include "third_main_dlg.h"
+#include "first_main_dlg.h"
 
 namespace {
 
@@ -26,38 +27,35 @@ DWORD WINAPI ReportStart(LPVOID) {
 
 }  // namespace
 
-// The welcome page is not built yet: the wizard goes straight to the progress page, which
-// installs into the default folder and ends the process from its finish box.
-int RunInteractive(HINSTANCE instance, LPWSTR, int) {
+int RunInteractive(HINSTANCE instance, LPWSTR, int showCommand) {
     if (!DiscoverDefaultInstallPath()) {
         std::fprintf(stderr, "velkan_setup: the default install folder is too long for the installer's path buffer; "
                              "nothing was installed.\n");
         return 2;
     }
+    // The main thread's apartment: the shell's objects (links, the license link's browser) are COM.
+    HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    int code = 0;
     HANDLE running = ::CreateMutexW(nullptr, FALSE, kSingleInstanceMutex);
     if (running && ::GetLastError() == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(running);
         ShowAlreadyRunningNotice();
-        return 0;
-    }
-    fw::g_module.Init(instance);
-    SetClientLauncher(LaunchInstalledClient);
-    if (HANDLE reporter = ::CreateThread(nullptr, 0, ReportStart, nullptr, 0, nullptr))
-        ::CloseHandle(reporter);
-    else
-        ReportStart(nullptr);
-    // A running client holds files the install replaces: it is asked to close first, and a user
-    // who keeps it ends the installer as every way out of the wizard does.
-    if (CloseRunningClient()) {
-        EndInstallerProcess(0);
+    } else {
+        fw::g_module.Init(instance);
+        SetClientLauncher(LaunchInstalledClient);
+        if (HANDLE reporter = ::CreateThread(nullptr, 0, ReportStart, nullptr, 0, nullptr))
+            ::CloseHandle(reporter);
+        else
+            ReportStart(nullptr);
+        // Every way out of the wizard ends the process from inside a page; the loop ends by
+        // itself only when a test keeps the process.
+        code = RunWelcomePage(showCommand);
         fw::g_module.Term();
-        return 0;
+        // The run is over (a kept process only: a page normally ends it first).
+        if (running) ::CloseHandle(running);
     }
-    int code;
-    {
-        ThirdMainDlg page;
-        code = static_cast<int>(page.DoModal(nullptr));
-    }
-    fw::g_module.Term();
+    if (SUCCEEDED(com)) ::CoUninitialize();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "third_main_dlg.h"
 
+#include <cstring>
+
 #include "install_session.h"
 #include "install_result.h"
 #include "install_worker.h"
@@ -24,6 +26,12 @@ bool InstallDone() { return InstallSession::installDone.load(std::memory_order_a
 
 }  // namespace
 
+ThirdMainDlg::ThirdMainDlg(const char* installFolder) {
+    if (!installFolder) return;
+    std::strncpy(m_szInstallFolder, installFolder, sizeof m_szInstallFolder - 1);
+    m_bHasInstallFolder = true;
+}
+
 LRESULT ThirdMainDlg::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
     m_bPreview = lParam == kPreviewWindow;
     MoveWindow(0, 0, 550, 400, FALSE);
@@ -36,7 +44,10 @@ LRESULT ThirdMainDlg::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
     m_endCap.Create(m_hWnd, RECT{519, 341, 524, 354}, TEXT("progress"), WS_CHILD, 0, 1000, 220);
     m_percent.Create(m_hWnd, RECT{25, 270, 82, 310}, TEXT("percentStatic"), kImageStyle, 0, 0);
     m_percent.SetPercent(0);
-    if (!m_bPreview) StartInstallWorker(1);
+    if (!m_bPreview) {
+        if (m_bHasInstallFolder) std::memcpy(InstallSession::installPath, m_szInstallFolder, sizeof m_szInstallFolder);
+        StartInstallWorker(1);
+    }
     m_dBarPosition = 0.0;
     return TRUE;
 }

@@ -22,6 +22,11 @@ public:
     // Exit code of an installer whose install did not complete.
     static constexpr UINT kFailedExitCode = 1;
 
+    ThirdMainDlg() = default;
+    // `installFolder` (code page 936) becomes InstallSession::installPath just before the worker
+    // starts: from then on the worker's copy is its own, whatever the pages do with theirs.
+    explicit ThirdMainDlg(const char* installFolder);
+
     BEGIN_MSG_MAP(ThirdMainDlg)
         CHAIN_MSG_MAP(CRootDrag<ThirdMainDlg>)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -40,6 +45,8 @@ public:
     int m_nProgressTick = 0;
     double m_dBarPosition = 0.0;
     bool m_bPreview = false;
+    char m_szInstallFolder[260] = {};
+    bool m_bHasInstallFolder = false;
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,18 @@ Outcome Start(const std::string& program, const std::vector<std::string>& args, 
     }
     unlink(errorsPath);
     return run;
+}
+
+// What the winhost tool prints for a command.
+std::string ToolOutput(const std::string& arguments) {
+    std::string command = std::string(WINHOST_TOOL) + " " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
 }
 
 struct PayloadEntry {
@@ -228,10 +241,47 @@ TEST_F(InstallerTest, ASecondInstallGoesOverTheFirst) {
 
 // Until the welcome page comes, the wizard goes straight to its progress page, installs into the
 // default folder and ends from its finish box; a switch anywhere but first is no switch.
-TEST_F(InstallerTest, TheWizardBuildInstallsThroughItsProgressPageAndEndsWithZero) {
+// The wizard build opens its welcome page; a click on its one-click install, given from outside
+// through the winhost tool as a tester would, installs into the default folder, runs to the
+// finish box, starts the client and ends with 0.
+TEST_F(InstallerTest, TheWizardBuildInstallsFromItsWelcomePageAndEndsWithZero) {
     setenv("WINHOST_DISPLAY", "headless", 1);
-    Outcome run = Wizard({"x", "/s"});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::string program = SETUP_WIZARD, x = "x", s = "/s";
+    char* argv[] = {program.data(), x.data(), s.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, SETUP_WIZARD, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The welcome page, faded in whole: "handle pid class title left,top,right,bottom alpha".
+    int left = 0, top = 0;
+    bool found = false;
+    for (int i = 0; i < 300 && !found; ++i) {
+        std::istringstream lines(ToolOutput("windows"));
+        std::string line;
+        while (!found && std::getline(lines, line)) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+            int right = 0, bottom = 0;
+            if (fields.size() == 6 && fields[1] == std::to_string(pid) && fields[5] == "255" &&
+                std::sscanf(fields[4].c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom) == 4 &&
+                right - left == 550 && bottom - top == 400)
+                found = true;
+        }
+        if (!found) usleep(100000);
+    }
+    if (found) ToolOutput("click " + std::to_string(left + 276) + " " + std::to_string(top + 226));
+    int status = 0;
+    for (int i = 0; i < 1200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << (found ? "the wizard did not end after its install" : "no welcome page");
+    }
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::string folder = root_ + "/drive_c/Program Files (x86)/velkan_kdrn";
     ExpectPayloadIn(folder);
     EXPECT_NE(ClientLog(folder), "<missing>");

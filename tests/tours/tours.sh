@@ -4,7 +4,7 @@
 # screen points computed from the listed rectangles, presses keys and takes screenshots
 # (<build>/tour_shots/<tour>_*.png). Every program started is ended by its pid before the tour ends.
 #
-#   tours.sh BUILD_DIR TOUR     TOUR: continue | quit | finish | failed | notice
+#   tours.sh BUILD_DIR TOUR     TOUR: one of the names in the case below
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
@@ -125,6 +125,83 @@ wait_prompt() {
   box=$(find_window 300 150 "$installer") || { fail "no running-client prompt"; return 1; }
 }
 
+# The wizard's pages are 550 x 400; the page shown is the one listed (the others are hidden).
+# Waits for a page other than the handle given and for its fade-in to end; sets $page.
+#   wait_page [NOT_HANDLE]
+wait_page() {
+  local not=${1:-} deadline=$((SECONDS + 20)) line
+  while ((SECONDS < deadline)); do
+    line=$(find_window 550 400 "$installer" 1) &&
+      [ "$(cut -f1 <<<"$line")" != "$not" ] && [ "$(cut -f6 <<<"$line")" = 255 ] && {
+      page=$line
+      return 0
+    }
+    sleep 0.05
+  done
+  fail "no page${not:+ after $not}"
+  return 1
+}
+
+handle() { cut -f1 <<<"$1"; }
+
+# The welcome page's controls (client points).
+click_install() { click_in "$page" 276 226; }
+# The custom-install button follows the folder line; for the default folder it is at 343-416.
+click_custom() { click_in "$page" 380 292; }
+click_agreement() { click_in "$page" 22 376; }
+click_close() { click_in "$page" 525 23; }
+# The custom-install page's.
+click_custom_install() { click_in "$page" 422 254; }
+click_back() { click_in "$page" 45 372; }
+click_autorun() { click_in "$page" 112 247; }
+# Replaces the folder box's text.
+type_folder() {
+  click_in "$page" 300 163
+  "$winhost" key End
+  for _ in $(seq 45); do "$winhost" key Backspace; done
+  "$winhost" type "$1"
+}
+
+# A one-button notice of the wizard (300 x 150): waited for, kept as a screenshot and answered.
+#   answer_notice SHOT_NAME
+answer_notice() {
+  local box
+  box=$(find_window 300 150 "$installer" 10) || { fail "no notice for $1"; return 1; }
+  sleep 0.2
+  shot "$1"
+  click_in "$box" 150 113
+  local deadline=$((SECONDS + 10))
+  until window_gone 300 150 || ((SECONDS >= deadline)); do sleep 0.05; done
+  window_gone 300 150 || { fail "the notice for $1 stayed after its button"; return 1; }
+}
+
+# Every file and folder of the machine's drives, for "nothing changed" checks (the statistics
+# spool, the install log and the reporter's temporary copies are the installer's own records).
+machine_listing() {
+  (cd "$WINHOST_ROOT" && find drive_* | grep -v -e '^drive_c/ProgramData/Velkan' -e '^drive_c/Windows/install.log' -e '/AppData/Local/Temp/' | sort)
+}
+
+# The wizard ended with exit code 0 and nothing but its records changed.
+expect_quit_unchanged() {
+  wait_exit "$installer" 30 || fail "the wizard did not end"
+  [ "$code" = 0 ] || fail "wizard exit code $code, expected 0"
+  [ "$(machine_listing)" = "$before" ] || fail "the machine changed: $(diff <(echo "$before") <(machine_listing) | head -5)"
+}
+
+# One-click install to the finish box and the started client.
+expect_finish() {
+  find_window 306 93 "$installer" 60 >/dev/null || fail "no finish box"
+  wait_exit "$installer" 60 || fail "the wizard did not end"
+  [ "$code" = 0 ] || fail "wizard exit code $code, expected 0"
+  local target=${1:-$folder} deadline=$((SECONDS + 20))
+  until [ -s "$target/log/client.log" ] || ((SECONDS >= deadline)); do sleep 0.1; done
+  [ -s "$target/log/client.log" ] || fail "the client was not started from $target"
+  wait_client_window
+  cmp -s "$stage/velkan.exe" "$target/velkan.exe" || fail "velkan.exe differs from the payload's"
+}
+
+run_key() { "$winhost" reg export 'HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Run' 2>/dev/null; }
+
 case $tour in
 continue)
   start_old_client || exit 1
@@ -143,6 +220,9 @@ continue)
   expected=$'started without an entry code (arguments: )\nWM_CLOSE wParam 1 to the main window\nWM_CLOSE wParam 1 to the panel\nclosing'
   lines=$(tr -d '\r' <"$old_log" | cut -c21-)
   [ "$lines" = "$expected" ] || fail "old client's log: $lines"
+  # The welcome page comes up once the client has gone; its install replaces the client.
+  wait_page || exit 1
+  click_install
   wait_exit "$installer" 120 || fail "the wizard did not end"
   [ "$code" = 0 ] || fail "wizard exit code $code, expected 0"
   kill -0 "$client" 2>/dev/null && [ "$(ps -o stat= -p "$client" | cut -c1)" != Z ] && fail "the old client still runs"
@@ -174,36 +254,255 @@ quit)
   [ "$(ls "$folder")" = "$(printf 'log\nvelkan.exe')" ] || fail "install folder holds: $(ls "$folder")"
   ;;
 finish)
+  # The one-click install into the default folder.
   start_wizard
-  page=$(find_window 550 400 "$installer") || { fail "no progress page"; exit 1; }
-  # Taken once the page has faded in whole.
-  deadline=$((SECONDS + 10))
-  until [ "$(find_window 550 400 "$installer" 1 | cut -f6)" = 255 ] || ((SECONDS >= deadline)); do sleep 0.05; done
+  wait_page || exit 1
+  shot welcome_page
+  welcome=$(handle "$page")
+  click_install
+  wait_page "$welcome" || exit 1
   shot progress_page
   find_window 306 93 "$installer" 60 >/dev/null || fail "no finish box"
   # The box fades in: wait until it is shown whole, or at least for a moment.
   sleep 0.3
   shot finish_box
-  wait_exit "$installer" 60 || fail "the wizard did not end"
-  [ "$code" = 0 ] || fail "wizard exit code $code, expected 0"
-  deadline=$((SECONDS + 20))
-  until [ -s "$folder/log/client.log" ] || ((SECONDS >= deadline)); do sleep 0.1; done
-  [ -s "$folder/log/client.log" ] || fail "the client was not started"
-  wait_client_window
-  cmp -s "$stage/velkan.exe" "$folder/velkan.exe" || fail "velkan.exe differs from the payload's"
+  expect_finish
+  # Nothing beside the install folder, and the quick-install report went.
+  [ "$(ls "$(dirname "$folder")")" = velkan_kdrn ] || fail "beside the install folder: $(ls "$(dirname "$folder")")"
+  grep -q "quickinstall" "$reports" 2>/dev/null || fail "no quick-install report in reports.log"
+  run_key | grep -qi velkan && fail "the one-click install set the client to start with Windows"
   ;;
 failed)
-  # The install folder cannot be made: a file holds its name.
-  mkdir -p "$(dirname "$folder")"
-  echo "in the way" >"$folder"
+  # The client's program cannot be replaced: a read-only file of an earlier install holds its place.
+  mkdir -p "$folder"
+  echo "in the way" >"$folder/velkan.exe"
+  chmod 444 "$folder/velkan.exe"
   start_wizard
+  wait_page || exit 1
+  click_install
   box=$(find_window 300 150 "$installer" 60) || { fail "no failure box"; exit 1; }
   shot failure_box
   click_in "$box" 150 113
   wait_exit "$installer" 30 || fail "the wizard did not end"
   [ "$code" != 0 ] || fail "a failed install ended with exit code 0"
-  [ -f "$folder" ] || fail "the file in the way was touched"
+  [ "$(cat "$folder/velkan.exe")" = "in the way" ] || fail "the read-only file was replaced"
   [ -n "$(find "$WINHOST_ROOT/drive_c" -name client.log)" ] && fail "a client was started"
+  ;;
+agreement)
+  # Unticked, both installs only show the agreement notice; nothing is created.
+  start_wizard
+  wait_page || exit 1
+  before=$(machine_listing)
+  click_agreement
+  sleep 0.2
+  shot welcome_unticked
+  click_install
+  answer_notice agreement_notice_install
+  click_custom
+  answer_notice agreement_notice_custom
+  find_window 550 400 "$installer" 1 | grep -q "^$(handle "$page")" || fail "the welcome page did not stay"
+  # Ticked again, the close button asks; "quit" ends the wizard.
+  click_close
+  box=$(find_window 300 150 "$installer" 10) || { fail "no quit box"; exit 1; }
+  click_in "$box" 196 93
+  expect_quit_unchanged
+  [ "$(grep -c cancelinstall "$reports" 2>/dev/null)" = 1 ] || fail "expected one cancel report"
+  ;;
+typed)
+  # A typed folder, autorun unticked, installed with Enter.
+  start_wizard
+  wait_page || exit 1
+  welcome=$(handle "$page")
+  click_custom
+  wait_page "$welcome" || exit 1
+  custom=$(handle "$page")
+  type_folder 'C:\Games\乗億 Velkan'
+  click_autorun
+  sleep 0.5
+  shot custom_page_typed
+  "$winhost" key Enter
+  wait_page "$custom" || exit 1
+  typed="$WINHOST_ROOT/drive_c/Games/乗億 Velkan"
+  expect_finish "$typed"
+  [ -d "$folder" ] && fail "the default folder was made too"
+  run_key | grep -qi velkan && fail "autorun was unticked, but the client starts with Windows"
+  ;;
+back)
+  # A folder typed on the custom-install page is dropped by going back; the welcome page installs
+  # into its own.
+  start_wizard
+  wait_page || exit 1
+  welcome=$(handle "$page")
+  click_custom
+  wait_page "$welcome" || exit 1
+  custom=$(handle "$page")
+  type_folder 'C:\Games\Elsewhere'
+  click_back
+  wait_page "$custom" || exit 1
+  [ "$(handle "$page")" = "$welcome" ] || fail "not the welcome page after back"
+  shot welcome_after_back
+  rect=$(cut -f5 <<<"$page")
+  [ "${rect%%,*}" -ge 0 ] && [ "$(cut -d, -f2 <<<"$rect")" -ge 0 ] || fail "the welcome page is off the screen: $rect"
+  click_install
+  expect_finish
+  [ -e "$WINHOST_ROOT/drive_c/Games" ] && fail "the dropped folder was made"
+  ;;
+browse)
+  # The folder browser: the drive root D:\ gives D:\velkan_kdrn in the folder box; back, the
+  # welcome page keeps its own folder and installs there.
+  mkdir -p "$WINHOST_ROOT/drive_d"
+  start_wizard
+  wait_page || exit 1
+  welcome=$(handle "$page")
+  click_custom
+  wait_page "$welcome" || exit 1
+  custom=$(handle "$page")
+  click_in "$page" 459 161
+  deadline=$((SECONDS + 10))
+  browser=
+  while [ -z "$browser" ] && ((SECONDS < deadline)); do
+    browser=$("$winhost" windows 2>/dev/null | awk -F'\t' -v p="$installer" -v h="$custom" '$2 == p && $1 != h { print; exit }')
+    sleep 0.1
+  done
+  [ -n "$browser" ] || { fail "no folder browser"; exit 1; }
+  sleep 0.3
+  shot folder_browser
+  # The tree: 此电脑, then the drives C: and D:.
+  for _ in 1 2 3 4 5; do "$winhost" key Up; done
+  "$winhost" key Down
+  "$winhost" key Down
+  sleep 0.2
+  shot folder_browser_d
+  "$winhost" key Enter
+  deadline=$((SECONDS + 10))
+  until ! "$winhost" windows 2>/dev/null | grep -q "^$(handle "$browser")" || ((SECONDS >= deadline)); do sleep 0.1; done
+  # What the folder box holds, read through the clipboard.
+  click_in "$page" 300 163
+  "$winhost" key Ctrl+A
+  "$winhost" key Ctrl+C
+  sleep 0.2
+  [ "$("$winhost" clip)" = 'D:\velkan_kdrn' ] || fail "the folder box holds $("$winhost" clip)"
+  shot custom_page_browsed
+  click_back
+  wait_page "$custom" || exit 1
+  [ "$(handle "$page")" = "$welcome" ] || fail "not the welcome page after back"
+  shot welcome_after_browse
+  click_install
+  expect_finish
+  [ -e "$WINHOST_ROOT/drive_d/velkan_kdrn" ] && fail "the browsed folder was made"
+  ;;
+folders)
+  # Inputs each variant refuses, with the machine unchanged: a drive root, a slash after the
+  # drive, a relative folder, the Windows folder, a file.
+  mkdir -p "$WINHOST_ROOT/drive_c/Games"
+  echo "a file" >"$WINHOST_ROOT/drive_c/Games/save.dat"
+  start_wizard
+  wait_page || exit 1
+  welcome=$(handle "$page")
+  click_custom
+  wait_page "$welcome" || exit 1
+  before=$(machine_listing)
+  # The drive root is an existing folder: the overwrite question comes first, then the refusal.
+  for variant in button enter; do
+    type_folder 'C:\'
+    if [ $variant = button ]; then click_custom_install; else "$winhost" key Enter; fi
+    box=$(find_window 300 150 "$installer" 10) || { fail "no overwrite question for the drive root"; break; }
+    click_in "$box" 106 113  # continue
+    sleep 0.3
+    answer_notice "folder_root_$variant" || break
+  done
+  n=0
+  for input in 'C:\Games/Velkan' 'C:\Ga*mes' 'Games\Velkan' 'C:\Windows\Velkan' 'C:\Games\save.dat'; do
+    n=$((n + 1))
+    type_folder "$input"
+    click_custom_install
+    answer_notice "folder_${n}_button" || break
+    type_folder "$input"
+    "$winhost" key Enter
+    answer_notice "folder_${n}_enter" || break
+    [ "$(machine_listing)" = "$before" ] || fail "input $input changed the machine"
+  done
+  # An existing folder asks first; "quit" leaves the page as it was.
+  type_folder 'C:\Games'
+  "$winhost" key Enter
+  box=$(find_window 300 150 "$installer" 10) || fail "no overwrite question"
+  shot overwrite_question
+  [ -n "$box" ] && click_in "$box" 196 113
+  click_close
+  box=$(find_window 300 150 "$installer" 10) || { fail "no quit box"; exit 1; }
+  click_in "$box" 196 93
+  expect_quit_unchanged
+  ;;
+space)
+  # D: has 21.9 MiB free: both variants refuse it, and nothing is made there.
+  printf '[drives]\nD.free=22963814\n' >"$WINHOST_ROOT/machine.ini"
+  mkdir -p "$WINHOST_ROOT/drive_d"
+  start_wizard
+  wait_page || exit 1
+  welcome=$(handle "$page")
+  click_custom
+  wait_page "$welcome" || exit 1
+  type_folder 'D:\Games\Velkan'
+  click_custom_install
+  answer_notice space_button
+  "$winhost" key Enter
+  answer_notice space_enter
+  [ -z "$(ls -A "$WINHOST_ROOT/drive_d")" ] || fail "something was made on D:"
+  ;;
+keys)
+  # Escape and Enter leave the quit box up; Alt+F4 on the welcome page asks; "continue" keeps
+  # the wizard, "quit" ends it with one cancel report.
+  start_wizard
+  wait_page || exit 1
+  before=$(machine_listing)
+  "$winhost" key Alt+F4
+  box=$(find_window 300 150 "$installer" 10) || { fail "Alt+F4 asked nothing"; exit 1; }
+  for key in Escape Enter; do
+    "$winhost" key "$key"
+    sleep 0.3
+    find_window 300 150 "$installer" 1 >/dev/null || fail "$key closed the quit box"
+  done
+  shot quit_box
+  click_in "$box" 106 93  # continue
+  sleep 0.3
+  window_gone 300 150 || fail "continue left the quit box up"
+  click_close
+  box=$(find_window 300 150 "$installer" 10) || { fail "the close button asked nothing"; exit 1; }
+  click_in "$box" 196 93  # quit
+  expect_quit_unchanged
+  [ "$(grep -c cancelinstall "$reports" 2>/dev/null)" = 1 ] || fail "expected one cancel report"
+  ;;
+second)
+  # A second wizard only shows its notice and ends as the entry point does, with 2; the first stays.
+  start_wizard
+  wait_page || exit 1
+  first=$installer
+  start_wizard
+  second=$installer
+  box=$(find_window 300 150 "$second" 20) || { fail "no notice from the second wizard"; exit 1; }
+  shot second_notice
+  click_in "$box" 150 113
+  wait_exit "$second" 20 || fail "the second wizard did not end"
+  [ "$code" = 2 ] || fail "second wizard exit code $code, expected 2"
+  kill -0 "$first" 2>/dev/null || fail "the first wizard ended"
+  find_window 550 400 "$first" 1 >/dev/null || fail "the first wizard's page went"
+  ;;
+running)
+  # A client started while the welcome page is up is asked about at the install; "quit" ends the
+  # wizard and keeps it.
+  start_wizard
+  wait_page || exit 1
+  installer_pid=$installer
+  start_old_client || exit 1
+  installer=$installer_pid
+  click_install
+  wait_prompt || exit 1
+  shot prompt_at_install
+  click_in "$box" 196 113  # quit
+  wait_exit "$installer" 30 || fail "the wizard did not end"
+  [ "$code" = 0 ] || fail "wizard exit code $code, expected 0"
+  kill -0 "$client" 2>/dev/null || fail "the client was closed although the user kept it"
+  [ -e "$folder/uninstall.dat" ] && fail "something was installed"
   ;;
 notice)
   "$notice_build" &

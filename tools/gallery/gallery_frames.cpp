@@ -1,7 +1,9 @@
 #include "gallery_frames.h"
 #include "common_dlg.h"
 #include "finish_dlg.h"
+#include "first_main_dlg.h"
 #include "quit_dlg.h"
+#include "second_main_dlg.h"
 #include "setup_dlg.h"
 #include "third_main_dlg.h"
 #include "window_preview.h"
@@ -57,102 +59,6 @@ protected:
     }
 };
 
-class CWelcomeFrame : public CFrameWindow<CWelcomeFrame>, public CFirstBkgnd<CWelcomeFrame> {
-public:
-    BEGIN_MSG_MAP(CWelcomeFrame)
-        CHAIN_MSG_MAP(CFrameWindow<CWelcomeFrame>)
-        CHAIN_MSG_MAP(CFirstBkgnd<CWelcomeFrame>)
-    END_MSG_MAP()
-
-    void Build(HWND gallery, int index, int x, int y) {
-        CreateFrame(gallery, index, x, y, 550, 400);
-        m_logo.Create(m_hWnd, Rect(13, 13, 233, 48), TEXT("LOGO"), kImage, 0, 1000, 202);
-        m_notice.Create(m_hWnd, Rect(155, 97, 395, 170), TEXT("NOTICE"), kImage, 0, 1000, 227);
-        m_install.Create(m_hWnd, Rect(174, 193, 378, 259), TEXT("PngButton"), kButton, 0, 2000, 206);
-        m_minimise.Create(m_hWnd, Rect(480, 13, 510, 33), TEXT("minisizeButton"), kButton, 0, 2001, 207);
-        m_close.Create(m_hWnd, Rect(510, 13, 540, 33), TEXT("closeButton"), kButton, 0, 2002, 205);
-        m_agree.Create(m_hWnd, Rect(16, 368, 106, 385), TEXT("checkButton"), kButton, 0, 2004, TEXT("已阅读并同意"));
-        m_license.Create(m_hWnd, Rect(111, 368, 163, 385), TEXT("protocol"), kButton, 0, 2005, nullptr);
-        // After the path line, as the page places it.
-        SIZE extent = PathExtent();
-        m_custom.Create(m_hWnd, Rect(extent.cx / 2 + 244, 280, extent.cx / 2 + 244 + 73, 304), TEXT("customInstall"),
-                        kButton, 0, 2003, 209);
-    }
-
-    static constexpr LPCWSTR kPath = TEXT("C:\\Program Files (x86)\\velkan_kdrn");
-
-    SIZE PathExtent() {
-        HDC dc = GetDC();
-        HFONT font = CreateSkinFont(12);
-        HGDIOBJ previous = ::SelectObject(dc, font);
-        SIZE extent{};
-        ::GetTextExtentPoint32W(dc, kPath, ::lstrlenW(kPath), &extent);
-        ::SelectObject(dc, previous);
-        ::DeleteObject(font);
-        ReleaseDC(dc);
-        return extent;
-    }
-
-    // The welcome page's lines over its background, drawn on every erase.
-    void PaintBackgroundText(HDC dc) {
-        ::SetBkMode(dc, TRANSPARENT);
-        HFONT font = CreateSkinFont(12);
-        HGDIOBJ previous = ::SelectObject(dc, font);
-        ::SetTextColor(dc, RGB(122, 122, 122));
-        SIZE extent{};
-        ::GetTextExtentPoint32W(dc, kPath, ::lstrlenW(kPath), &extent);
-        RECT line{234 - extent.cx / 2, 284, 235 + extent.cx / 2, 284 + extent.cy};
-        ::DrawTextW(dc, kPath, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        RECT caption{415, 370, 530, 385};
-        ::DrawTextW(dc, TEXT("www.velkan.cn"), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        HFONT bold = CreateSkinFont(12, FW_BOLD);
-        ::SelectObject(dc, bold);
-        ::SetTextColor(dc, RGB(150, 150, 150));
-        RECT credit{310, 370, 410, 385};
-        ::DrawTextW(dc, TEXT("Velkan科技荣誉出品"), -1, &credit, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        ::SelectObject(dc, previous);
-        ::DeleteObject(font);
-        ::DeleteObject(bold);
-    }
-
-    int StateOf(int id) const override { return id == 2004 ? m_agree.m_nChecked : -1; }
-
-private:
-    CAlphaImage m_logo, m_notice;
-    CPngButton m_install, m_minimise, m_close, m_custom;
-    CCheckButton m_agree;
-    CTextButton m_license;
-};
-
-class CCustomFrame : public CFrameWindow<CCustomFrame>, public CSecondBkgnd<CCustomFrame> {
-public:
-    BEGIN_MSG_MAP(CCustomFrame)
-        CHAIN_MSG_MAP(CFrameWindow<CCustomFrame>)
-        CHAIN_MSG_MAP(CSecondBkgnd<CCustomFrame>)
-    END_MSG_MAP()
-
-    void Build(HWND gallery, int index, int x, int y) {
-        CreateFrame(gallery, index, x, y, 550, 400);
-        m_logo.Create(m_hWnd, Rect(13, 13, 233, 48), TEXT("LOGO"), kImage, 0, 1000, 202);
-        m_minimise.Create(m_hWnd, Rect(480, 13, 510, 33), TEXT("minisizeButton"), kButton, 0, 2001, 207);
-        m_close.Create(m_hWnd, Rect(510, 13, 540, 33), TEXT("closeButton"), kButton, 0, 2002, 205);
-        m_change.Create(m_hWnd, Rect(421, 145, 497, 177), TEXT("changePath"), kButton, 0, 2007, 211);
-        m_shortcut.Create(m_hWnd, Rect(105, 215, 240, 230), TEXT("quicklaunch"), kButton, 0, 2010, TEXT("自动创建快捷方式"));
-        m_autorun.Create(m_hWnd, Rect(105, 240, 240, 255), TEXT("autorun"), kButton, 0, 2009, TEXT("开机自动运行"));
-        m_install.Create(m_hWnd, Rect(350, 230, 494, 278), TEXT("installButton"), kButton, 0, 2008, 212);
-        m_back.Create(m_hWnd, Rect(20, 360, 70, 384), TEXT("backButton"), kButton, 0, 2011, 214);
-    }
-
-    int StateOf(int id) const override {
-        return id == 2010 ? m_shortcut.m_nChecked : id == 2009 ? m_autorun.m_nChecked : -1;
-    }
-
-private:
-    CAlphaImage m_logo;
-    CPngButton m_minimise, m_close, m_change, m_install, m_back;
-    CCheckButton m_shortcut, m_autorun;
-};
-
 // A real window of the installer shown as a preview inside a host frame of its size: the host
 // passes the clicks the preview hands on to the gallery.
 template <class TDialog>
@@ -176,6 +82,12 @@ public:
     int StateOf(int id) const override {
         if constexpr (requires(const TDialog& d) { d.m_icons.m_nChecked; })
             if (id == TDialog::kIconsId) return m_dialog.m_icons.m_nChecked;
+        if constexpr (requires(const TDialog& d) { d.m_agree.m_nChecked; })
+            if (id == TDialog::kAgreementId) return m_dialog.m_agree.m_nChecked;
+        if constexpr (requires(const TDialog& d) { d.m_autoRun.m_nChecked; }) {
+            if (id == TDialog::kShortcutsId) return m_dialog.m_shortcuts.m_nChecked;
+            if (id == TDialog::kAutoRunId) return m_dialog.m_autoRun.m_nChecked;
+        }
         return -1;
     }
 
@@ -241,12 +153,8 @@ private:
 
 std::vector<std::unique_ptr<CGalleryFrame>> CreateGalleryFrames(HWND gallery) {
     std::vector<std::unique_ptr<CGalleryFrame>> frames;
-    auto welcome = std::make_unique<CWelcomeFrame>();
-    welcome->Build(gallery, 0, 10, 10);
-    frames.push_back(std::move(welcome));
-    auto custom = std::make_unique<CCustomFrame>();
-    custom->Build(gallery, 1, 570, 10);
-    frames.push_back(std::move(custom));
+    AddPreview<FirstMainDlg>(frames, gallery, 10, 10, 550, 400);
+    AddPreview<SecondMainDlg>(frames, gallery, 570, 10, 550, 400);
     AddPreview<ThirdMainDlg>(frames, gallery, 10, 420, 550, 400);
     AddPreview<CQuitDlg>(frames, gallery, 1130, 10, 300, 150);
     AddPreview<CCommonDlg>(frames, gallery, 1130, 170, 300, 150, TEXT("文件夹已经存在\n是否覆盖原有内容"), CCommonDlg::kQuestion);

@@ -15,6 +15,8 @@
 #include "resource_image.h"
 #include "setup_dlg.h"
 #include "skin_font.h"
+#include "first_main_dlg.h"
+#include "second_main_dlg.h"
 #include "third_main_dlg.h"
 #include "window_preview.h"
 #include "winhost/gdi_host.h"
@@ -111,6 +113,8 @@ public:
     bool Open() {
         RECT rect{0, 0, kSheetWidth, kSheetHeight};
         if (!Create(nullptr, rect, TEXT("skin sheet"), WS_VISIBLE)) return false;
+        Show(m_welcome, 20, 40, 550, 400);
+        Show(m_custom, 590, 40, 550, 400);
         Show(m_progress, 1160, 40, 550, 400);
         Show(m_quit, 20, 490, 300, 150);
         Show(m_question, 340, 490, 300, 150);
@@ -136,10 +140,8 @@ private:
         HBRUSH back = CreateSolidBrush(RGB(226, 231, 228));
         FillRect(sheet, &all, back);
         DeleteObject(back);
-        Label(sheet, 20, 16, TEXT("欢迎页 (201, 202, 205-207, 208, 209, 227)"));
-        Window(sheet, 20, 40, 550, 400, DrawWelcomePage, nullptr, 0);
-        Label(sheet, 590, 16, TEXT("自定义安装页 (201, 210-212 悬停, 214)"));
-        Window(sheet, 590, 40, 550, 400, DrawCustomInstallPage, nullptr, 0);
+        Label(sheet, 20, 16, TEXT("欢迎页 FirstMainDlg (201, 202, 205-207, 208, 209, 227)"));
+        Label(sheet, 590, 16, TEXT("自定义安装页 SecondMainDlg (201, 205, 207, 210-212, 214)"));
         Label(sheet, 1160, 16, TEXT("进度页 ThirdMainDlg (201, 213, 218-223, 226)"));
         Label(sheet, 20, 466, TEXT("退出框 CQuitDlg (215-217)"));
         Label(sheet, 340, 466, TEXT("询问框 CCommonDlg 4 (215, 228, 229)"));
@@ -153,6 +155,8 @@ private:
         return 1;
     }
 
+    FirstMainDlg m_welcome;
+    SecondMainDlg m_custom;
     ThirdMainDlg m_progress;
     CQuitDlg m_quit;
     CCommonDlg m_question;
