@@ -1,5 +1,7 @@
 #include "vertify_dlg.h"
 
+#include "browser_host.h"
+
 #include "package_manifest.h"
 #include "page_origin.h"
 #include "installer_exit.h"

@@ -10,6 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <winhttp.h>
+#include <exdisp.h>
+#include <exdispid.h>
+#include <mshtml.h>
 #else
 #include "winhost/wintypes.h"
 #include "winhost/winerror.h"

@@ -6,7 +6,7 @@
 # Screenshots go to <build>/tour_shots/license_*.png. Every tour checks that no browser process
 # of its machine is left, also after the program is killed.
 #
-#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | elsewhere | errorwords | nobrowser | quit | unconfigured | killed
+#   license_tours.sh BUILD_DIR TOUR   TOUR: accept | missing | http | elsewhere | errorwords | nobrowser | quit | unconfigured | killed | wizard
 #
 # LICENSE_URL_ARG is the switch that hands the program its page ("/url"; empty for a program
 # built over the page, which then gets no argument).
@@ -237,6 +237,45 @@ nobrowser)
   wait_title Failed 20 || fail "no browser did not show Failed (title: $(title))"
   kill "$viewer"
   wait "$viewer" 2>/dev/null
+  ;;
+wizard)
+  # The wizard built over a local page: the welcome page starts at 450 x 300 with only the viewer;
+  # the page's button accepts, and within one poll the welcome page grows to 550 x 400 with its
+  # own controls. The license viewer's close button and "quit" end the wizard with 0.
+  program="$build/tests/tours/velkan_setup_license.exe"
+  url_arg=
+  page_dir=/tmp/velkan-license-tour
+  rm -rf "$page_dir"
+  mkdir -p "$page_dir"
+  cp "$here/license_pages/accept.html" "$page_dir/"
+  chmod -R a+rX "$page_dir"
+  start_viewer
+  line=$(window_line) || fail "no welcome page"
+  size() { window_line 1 | cut -f5 | awk -F, '{ print $3 - $1 "x" $4 - $2 }'; }
+  [ "$(size)" = 450x300 ] || fail "the welcome page did not start at 450 x 300 ($(size))"
+  # Until the page is there a click lands on the loading text; clicked again each second.
+  rect=$(window_line | cut -f5)
+  left=${rect%%,*}
+  top=$(cut -d, -f2 <<<"$rect")
+  grown=
+  for _ in $(seq 60); do
+    "$winhost" click $((left + 225)) $((top + 34 + 170))
+    sleep 1
+    [ "$(size)" = 550x400 ] && grown=1 && break
+  done
+  [ -n "$grown" ] || fail "the welcome page did not grow after the page was accepted ($(size))"
+  sleep 1
+  "$winhost" shot "$shots/license_wizard_accepted.png"
+  # Its own close button and "quit": the wizard ends with 0 and its browser with it.
+  rect=$(window_line | cut -f5)
+  "$winhost" click $((${rect%%,*} + 525)) $(($(cut -d, -f2 <<<"$rect") + 23))
+  box=$(quit_box) || fail "no quit box"
+  click_in "$box" 196 93
+  for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+  wait "$viewer"
+  code=$?
+  [ "$code" = 0 ] || fail "exit code $code after quit"
+  rm -rf "$page_dir"
   ;;
 quit)
   start_viewer "$pages/accept.html"
