@@ -26,9 +26,9 @@ std::string FindOnPath(const char* name) {
     while (start <= rest.size()) {
         size_t end = rest.find(':', start);
         if (end == std::string::npos) end = rest.size();
-        std::string dir = rest.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
+        // An empty entry is the current folder.
+        std::string candidate = end > start ? rest.substr(start, end - start) : std::string(1, '.');
+        candidate.append(1, '/').append(name);
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
