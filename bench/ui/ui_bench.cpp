@@ -4,8 +4,8 @@
 //   most 1.5); each program runs headless on a fresh machine of its own, and its frames are read
 //   back from the screenshot file the layer writes after every change;
 // - memory: the resident set of both programs at that frame;
-// - idle: the CPU time a shown message box uses over three seconds with nothing to do (goal ~0),
-//   and for comparison what the progress page's animation uses.
+// - idle: the CPU time a shown welcome page and a shown message box use over three seconds with
+//   nothing to do (goal ~0), and for comparison what the progress page's animation uses.
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 #include "common_dlg.h"
+#include "first_main_dlg.h"
 #include "third_main_dlg.h"
 #include "window_preview.h"
 #include "framework.h"
@@ -150,6 +151,35 @@ double IdleBoxCpu() {
     return cpu;
 }
 
+// The welcome page shown (a preview: no running-client check, no license page) after its fade-in,
+// and this thread blocked in GetMessage until a timer three seconds away.
+double IdleWelcomePageCpu() {
+    fw::g_module.Init(nullptr);
+    double cpu;
+    {
+        FirstMainDlg page;
+        page.Create(nullptr, kPreviewWindow);
+        page.ShowWindow(SW_SHOW);
+        MSG m;
+        UINT_PTR settled = ::SetTimer(nullptr, 0, 1000, nullptr);
+        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
+            if (m.message == WM_TIMER && !m.hwnd && m.wParam == settled) break;
+            ::DispatchMessageW(&m);
+        }
+        ::KillTimer(nullptr, settled);
+        double cpu0 = CpuSeconds();
+        UINT_PTR end = ::SetTimer(nullptr, 0, 3000, nullptr);
+        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
+            if (m.message == WM_TIMER && !m.hwnd && m.wParam == end) break;
+            ::DispatchMessageW(&m);
+        }
+        cpu = CpuSeconds() - cpu0;
+        page.DestroyWindow();
+    }
+    fw::g_module.Term();
+    return cpu;
+}
+
 // The progress page counting (a preview: no install behind it) for three seconds: what its 30 ms
 // animation costs.
 double CountingPageCpu() {
@@ -198,6 +228,7 @@ int wmain(int, WCHAR**) {
     std::printf("start: wizard's first window on screen after %.1f ms, one-window program after %.1f ms "
                 "(medians of %d), ratio %.2f (goal <= 1.5)\n", w, o, kRounds, w / o);
     std::printf("memory: wizard %ld KiB resident at its first frame, one-window program %ld KiB\n", wizardRss, oneRss);
+    std::printf("idle: %.4f s of CPU over 3 s with the welcome page shown and idle (goal ~0)\n", IdleWelcomePageCpu());
     std::printf("idle: %.4f s of CPU over 3 s with a message box shown and idle (goal ~0)\n", IdleBoxCpu());
     std::printf("counting: %.4f s of CPU over 3 s with the progress page counting\n", CountingPageCpu());
     return 0;
