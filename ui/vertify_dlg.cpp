@@ -8,6 +8,7 @@
 #include "quit_dlg.h"
 #include "window_centring.h"
 #include "window_icons.h"
+#include "window_preview.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ VertifyDlg::~VertifyDlg() {
     if (m_pWebBrowser) m_pWebBrowser->Release();
 }
 
-LRESULT VertifyDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+LRESULT VertifyDlg::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
     MoveWindow(0, 0, 450, 300, FALSE);
     WCHAR title[300] = {};
     ::MultiByteToWideChar(936, 0, g_manifest->windowTitle, -1, title, 299);
@@ -67,6 +68,11 @@ LRESULT VertifyDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_refreshLink.Create(m_hWnd, RECT{254, 192, 278, 210}, TEXT("protocol"), kHidden | SS_NOTIFY, 0,
                          REFRESH_LINK_ID, nullptr);
 
+    // The gallery and the skin sheet show its failure look, with no browser behind it.
+    if (lParam == kPreviewWindow) {
+        Enter(State::Failed);
+        return TRUE;
+    }
     // Without a configured page the viewer stays hidden, and no browser is started for it.
     if (IsLicensePageConfigured()) {
         CreateBrowser();

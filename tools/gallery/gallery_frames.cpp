@@ -6,6 +6,7 @@
 #include "second_main_dlg.h"
 #include "setup_dlg.h"
 #include "third_main_dlg.h"
+#include "vertify_dlg.h"
 #include "window_preview.h"
 #include "alpha_image.h"
 #include "check_button.h"
@@ -112,43 +113,6 @@ void AddPreview(std::vector<std::unique_ptr<CGalleryFrame>>& frames, HWND galler
     frames.push_back(std::move(frame));
 }
 
-// The license viewer's failure look: flat grey with the title icon, the failure picture, a text
-// and the refresh link.
-class CLicenseFrame : public CFrameWindow<CLicenseFrame> {
-public:
-    BEGIN_MSG_MAP(CLicenseFrame)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        CHAIN_MSG_MAP(CFrameWindow<CLicenseFrame>)
-    END_MSG_MAP()
-
-    void Build(HWND gallery, int index, int x, int y) {
-        CreateFrame(gallery, index, x, y, 450, 300);
-        m_icon.Create(m_hWnd, Rect(0, 0, 20, 20), TEXT("237237237"), kImage, 0, 1000, 232);
-        m_title.Create(m_hWnd, Rect(26, 3, 300, 20), TEXT("Velkan 用户许可协议"), kImage, 0, 12, RGB(60, 60, 60));
-        m_failure.Create(m_hWnd, Rect(190, 70, 259, 160), TEXT("237237237"), kImage, 0, 1000, 231);
-        m_message.Create(m_hWnd, Rect(120, 175, 330, 215), TEXT("页面加载失败，请检查网络连接后"), kImage, 0, 14,
-                         RGB(120, 120, 120));
-        m_refresh.Create(m_hWnd, Rect(210, 220, 240, 236), TEXT("refresh"), kButton, 0, 2040, nullptr);
-        m_keyed.Create(m_hWnd, Rect(380, 230, 420, 250), TEXT("normal"), kImage, 0, 1000, 216);
-    }
-
-private:
-    LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        HBRUSH grey = ::CreateSolidBrush(RGB(237, 237, 237));
-        RECT all{};
-        GetClientRect(&all);
-        ::FillRect(dc, &all, grey);
-        ::DeleteObject(grey);
-        return 1;
-    }
-
-    CAlphaImage m_icon, m_failure;
-    CMyStaticCtrl m_title, m_message;
-    CMyNormalTextButton m_refresh;
-    CNormalImage m_keyed;
-};
-
 }  // namespace
 
 std::vector<std::unique_ptr<CGalleryFrame>> CreateGalleryFrames(HWND gallery) {
@@ -162,8 +126,6 @@ std::vector<std::unique_ptr<CGalleryFrame>> CreateGalleryFrames(HWND gallery) {
                            CCommonDlg::kNotice);
     AddPreview<CFinishDlg>(frames, gallery, 570, 420, 306, 93);
     AddPreview<CSetupDlg>(frames, gallery, 1130, 490, 400, 300);
-    auto license = std::make_unique<CLicenseFrame>();
-    license->Build(gallery, static_cast<int>(frames.size()), 570, 520);
-    frames.push_back(std::move(license));
+    AddPreview<VertifyDlg>(frames, gallery, 570, 520, 450, 300);
     return frames;
 }

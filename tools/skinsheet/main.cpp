@@ -10,7 +10,6 @@
 #include "finish_dlg.h"
 #include "framework.h"
 #include "inventory.h"
-#include "mockups.h"
 #include "quit_dlg.h"
 #include "resource_image.h"
 #include "setup_dlg.h"
@@ -18,6 +17,7 @@
 #include "first_main_dlg.h"
 #include "second_main_dlg.h"
 #include "third_main_dlg.h"
+#include "vertify_dlg.h"
 #include "window_preview.h"
 #include "winhost/gdi_host.h"
 #include "winhost/host.h"
@@ -36,28 +36,6 @@ void Label(HDC sheet, int x, int y, const WCHAR* text) {
     TextOutW(sheet, x, y, text, lstrlenW(text));
     SelectObject(sheet, old);
     DeleteObject(font);
-}
-
-// Draws a window into a face of its size, then onto the sheet inside its region (if any) at the
-// given constant alpha.
-void Window(HDC sheet, int x, int y, int w, int h, void (*draw)(HDC), const POINT* outline, int points,
-            BYTE alpha = 255) {
-    HDC face = CreateCompatibleDC(sheet);
-    HBITMAP bitmap = CreateCompatibleBitmap(sheet, w, h);
-    SelectObject(face, bitmap);
-    draw(face);
-    if (outline) {
-        POINT moved[8];
-        for (int i = 0; i < points; ++i) moved[i] = POINT{outline[i].x + x, outline[i].y + y};
-        HRGN region = CreatePolygonRgn(moved, points, WINDING);
-        SelectClipRgn(sheet, region);
-        DeleteObject(region);
-    }
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
-    AlphaBlend(sheet, x, y, w, h, face, 0, 0, w, h, blend);
-    SelectClipRgn(sheet, nullptr);
-    DeleteDC(face);
-    DeleteObject(bitmap);
 }
 
 void Checkerboard(HDC sheet, const RECT& r) {
@@ -98,8 +76,8 @@ void Strips(HDC sheet, int left, int top, int right) {
     }
 }
 
-// The sheet: a window of the sheet's size that draws the labels, the pages not built yet and the
-// strips as its background, with the installer's windows as previews on it.
+// The sheet: a window of the sheet's size that draws the labels and the strips as its background,
+// with the installer's windows as previews on it.
 class CSheetWindow : public fw::CWindowImpl<CSheetWindow, fw::CWindow, fw::CWinTraits<WS_POPUP | WS_CLIPCHILDREN, 0>> {
 public:
     BEGIN_MSG_MAP(CSheetWindow)
@@ -121,6 +99,7 @@ public:
         Show(m_notice, 660, 490, 300, 150);
         Show(m_finish, 980, 490, 306, 93);
         Show(m_installed, 1310, 490, 400, 300);
+        Show(m_license, 20, 830, 450, 300);
         return true;
     }
 
@@ -148,8 +127,7 @@ private:
         Label(sheet, 660, 466, TEXT("提示框 CCommonDlg 0 (215, 230)"));
         Label(sheet, 980, 466, TEXT("完成提示 CFinishDlg (225)"));
         Label(sheet, 1310, 466, TEXT("已安装提示 CSetupDlg (233-235)"));
-        Label(sheet, 20, 806, TEXT("许可页加载失败 (231, 232)"));
-        Window(sheet, 20, 830, 450, 300, DrawLicenseFailure, nullptr, 0);
+        Label(sheet, 20, 806, TEXT("许可页加载失败 VertifyDlg (205, 231, 232)"));
         Label(sheet, 500, 806, TEXT("按钮与小图 (帧 0 普通, 帧 1 悬停; 小图放大 3 倍)"));
         Strips(sheet, 500, 830, kSheetWidth - 20);
         return 1;
@@ -163,6 +141,7 @@ private:
     CCommonDlg m_notice;
     CFinishDlg m_finish;
     CSetupDlg m_installed;
+    VertifyDlg m_license;
 };
 
 void RunMessages() {
