@@ -275,6 +275,8 @@ wizard)
   wait "$viewer"
   code=$?
   [ "$code" = 0 ] || fail "exit code $code after quit"
+  reports="$WINHOST_ROOT/drive_c/ProgramData/Velkan/reports.log"
+  [ "$(grep -c cancelinstall "$reports" 2>/dev/null)" = 1 ] || fail "expected one cancel report"
   rm -rf "$page_dir"
   ;;
 quit)
