@@ -78,7 +78,10 @@ no_browser_left() {
 
 cleanup() {
   local pid
-  for pid in "${started[@]}"; do kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null; done
+  # What the tour started, and what those started on its machine (the client a silent install runs).
+  for pid in "${started[@]}" $("$winhost" windows 2>/dev/null | cut -f2 | sort -u); do
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null
+  done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "${machines:-}" ] && rm -rf "$machines"
