@@ -24,12 +24,14 @@ const char* CheckMachineWritable() {
     static char reason[200];
     // A write that leaves nothing behind: a volatile key made and deleted again. A store another
     // program holds locked, or one that cannot be opened, fails it within the store's bounded wait.
+    // Only a key this call made is deleted: one that was there already belongs to someone else.
     HKEY check = nullptr;
+    DWORD disposition = 0;
     LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kWriteCheckKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr,
-                                     &check, nullptr);
+                                     &check, &disposition);
     if (status == ERROR_SUCCESS) {
         RegCloseKey(check);
-        status = RegDeleteKeyW(HKEY_LOCAL_MACHINE, kWriteCheckKey);
+        if (disposition == REG_CREATED_NEW_KEY) status = RegDeleteKeyW(HKEY_LOCAL_MACHINE, kWriteCheckKey);
     }
     if (status != ERROR_SUCCESS) {
         std::snprintf(reason, sizeof reason, "the registry cannot be opened for writing (error %ld%s)", static_cast<long>(status),
