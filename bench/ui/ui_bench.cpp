@@ -131,6 +131,17 @@ double CpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Runs this thread's messages until a thread timer `ms` away fires.
+void RunMessagesFor(UINT ms) {
+    UINT_PTR end = ::SetTimer(nullptr, 0, ms, nullptr);
+    MSG m;
+    while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
+        if (m.message == WM_TIMER && !m.hwnd && m.wParam == end) break;
+        ::DispatchMessageW(&m);
+    }
+    ::KillTimer(nullptr, end);
+}
+
 // A shown notice box, and this thread blocked in GetMessage until a timer three seconds away.
 double IdleBoxCpu() {
     fw::g_module.Init(nullptr);
@@ -160,19 +171,9 @@ double IdleWelcomePageCpu() {
         FirstMainDlg page;
         page.Create(nullptr, kPreviewWindow);
         page.ShowWindow(SW_SHOW);
-        MSG m;
-        UINT_PTR settled = ::SetTimer(nullptr, 0, 1000, nullptr);
-        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
-            if (m.message == WM_TIMER && !m.hwnd && m.wParam == settled) break;
-            ::DispatchMessageW(&m);
-        }
-        ::KillTimer(nullptr, settled);
+        RunMessagesFor(1000);
         double cpu0 = CpuSeconds();
-        UINT_PTR end = ::SetTimer(nullptr, 0, 3000, nullptr);
-        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
-            if (m.message == WM_TIMER && !m.hwnd && m.wParam == end) break;
-            ::DispatchMessageW(&m);
-        }
+        RunMessagesFor(3000);
         cpu = CpuSeconds() - cpu0;
         page.DestroyWindow();
     }
@@ -192,11 +193,7 @@ double CountingPageCpu() {
         MSG m;
         while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
         double cpu0 = CpuSeconds();
-        UINT_PTR end = ::SetTimer(nullptr, 0, 3000, nullptr);
-        while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
-            if (m.message == WM_TIMER && !m.hwnd && m.wParam == end) break;
-            ::DispatchMessageW(&m);
-        }
+        RunMessagesFor(3000);
         cpu = CpuSeconds() - cpu0;
         page.DestroyWindow();
     }
