@@ -9,6 +9,7 @@ namespace {
 
 std::mutex g_composeMutex;
 Region g_damage;  // screen coordinates; guarded by g_composeMutex
+bool g_screenComposed = false;  // guarded by g_composeMutex
 
 constexpr uint32_t kDesktopColor = 0xFF1E4A6E;
 
@@ -132,10 +133,25 @@ void FlushDamage() {
         if (g_damage.Empty()) return;
         area = g_damage;
         g_damage = Region();
+        // The screen surface starts black: the first pass lays the desktop over all of it, or a
+        // screen showing only an invisible layered window would still differ from the bare desktop.
+        if (!g_screenComposed) {
+            auto screen = gdi::ScreenSurface();
+            area = Region(RECT{0, 0, screen->width, screen->height});
+            g_screenComposed = true;
+        }
     }
     ComposeRegion(area);
     RECT bounds = area.Bounds();
     CurrentDisplay().Present(bounds);
+}
+
+void ForgetComposition() {
+    std::lock_guard lock(g_composeMutex);
+    auto screen = gdi::ScreenSurface();
+    for (int y = 0; y < screen->height; ++y) std::fill_n(screen->Row(y), static_cast<size_t>(screen->width) * 4, 0);
+    g_damage = Region();
+    g_screenComposed = false;
 }
 
 void ComposeAll() {

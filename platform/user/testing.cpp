@@ -66,6 +66,8 @@ int Pump() {
 
 void Compose() { FlushComposition(); }
 
+void ForgetScreen() { ForgetComposition(); }
+
 std::shared_ptr<gdi::Surface> Screen() {
     FlushComposition();
     return gdi::ScreenSurface();

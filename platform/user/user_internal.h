@@ -189,6 +189,8 @@ void FlushComposition();
 // timer message.
 void FlushDamage();
 void ComposeAll();
+// The screen as a process starts with it: black, nothing composed yet (tests).
+void ForgetComposition();
 // The client area origin of a window in its top-level surface.
 POINT ClientOriginInRoot(const WindowPtr& w);
 

@@ -22,6 +22,19 @@ TEST_F(WindowTest, ALayeredWindowIsInvisibleUntilItsFirstAlpha) {
     EXPECT_EQ(alpha, 128);
 }
 
+TEST_F(WindowTest, AProcessWhoseOnlyWindowIsStillInvisibleShowsTheBareDesktop) {
+    DWORD desktop = ut::ScreenPixel(0, 0);
+    ut::ForgetScreen();
+    // A page made layered and shown before its fade's first tick: the first pass must lay the
+    // desktop over the whole screen, not only where the window is, or the screen already
+    // differs from the bare desktop (and a watcher takes the window for shown).
+    HWND w = MakeWindow(WS_POPUP, WS_EX_LAYERED, RECT{100, 100, 650, 500});
+    SetLayeredWindowAttributes(w, 0, 0, LWA_ALPHA);
+    ShowWindow(w, SW_SHOW);
+    ut::Pump();
+    for (POINT p : {POINT{0, 0}, POINT{150, 150}, POINT{700, 550}}) EXPECT_EQ(ut::ScreenPixel(p.x, p.y), desktop);
+}
+
 TEST_F(WindowTest, CutCornersShowTheDesktopAndAScreenshotIsWritten) {
     DWORD desktop = ut::ScreenPixel(100, 100);
     HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 400, 250});

@@ -46,6 +46,8 @@ UINT TimerPeriod(HWND window, UINT_PTR id);
 // ---- pixels ----
 // Composes every pending change onto the screen now.
 void Compose();
+// Puts the screen back as a process starts with it: black, nothing composed yet.
+void ForgetScreen();
 // The screen surface, composed; or one window's own pixels (a top-level window's whole surface, or
 // a child's rectangle of it), uncomposed.
 std::shared_ptr<gdi::Surface> Screen();
