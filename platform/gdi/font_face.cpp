@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <algorithm>
@@ -50,6 +51,9 @@ const Substitute kSubstitutes[] = {
     {u"Tahoma", {"DejaVu Sans", "Noto Sans CJK SC", nullptr}},
     {u"Courier New", {"DejaVu Sans Mono", "Noto Sans Mono CJK SC", nullptr}},
 };
+
+// Where characters a face lacks come from.
+constexpr const char16_t* kFallbackFamily = u"Noto Sans CJK SC";
 
 struct Match {
     std::string file;
@@ -114,13 +118,31 @@ bool MatchFont(const std::u16string& faceName, int weight, bool italic, Match& o
 
 using FaceKey = std::tuple<std::u16string, LONG, LONG, BYTE, BYTE, BYTE, BYTE>;
 
+// One FreeType face per font file and index, shared by every size made of it: opening a CJK
+// collection reads and checks its tables, which every size of every font would otherwise repeat.
+// Call with FontMutex() held; the faces live as long as the process.
+FT_Face SharedFace(const std::string& file, int index) {
+    static std::map<std::pair<std::string, int>, FT_Face> faces;
+    auto key = std::make_pair(file, index);
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return nullptr;
+    faces.emplace(key, face);
+    return face;
+}
+
 }  // namespace
 
 void PrepareFontsInBackground() {
     static std::once_flag once;
     std::call_once(once, [] {
         try {
-            std::thread([] { Library(); }).detach();
+            std::thread([] {
+                Library();
+                std::lock_guard lock(FontMutex());
+                Match fallback;
+                if (MatchFont(kFallbackFamily, FW_NORMAL, false, fallback)) SharedFace(fallback.file, fallback.index);
+            }).detach();
         } catch (const std::system_error&) {
             // Without a thread the first text drawn sets the libraries up, as before.
         }
@@ -133,14 +155,17 @@ std::mutex& FontMutex() {
 }
 
 FontFace::~FontFace() {
-    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (size_) FT_Done_Size(static_cast<FT_Size>(size_));
 }
 
 bool FontFace::Open(const std::string& file, int index, int pixelHeight, bool boldWanted, bool italicWanted,
                     bool mono) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return false;
+    FT_Face face = SharedFace(file, index);
+    FT_Size size = nullptr;
+    if (!face || FT_New_Size(face, &size) != 0) return false;
+    FT_Activate_Size(size);
     face_ = face;
+    size_ = size;
     mono_ = mono;
     double winAscent = face->ascender, winDescent = -face->descender;
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
@@ -169,6 +194,8 @@ bool FontFace::Open(const std::string& file, int index, int pixelHeight, bool bo
 const Glyph* FontFace::Render(char32_t codePoint) {
     auto face = static_cast<FT_Face>(face_);
     if (!face) return nullptr;
+    // The face is shared with the other sizes of the font.
+    FT_Activate_Size(static_cast<FT_Size>(size_));
     FT_UInt index = FT_Get_Char_Index(face, codePoint);
     if (index == 0 && fallback_) return nullptr;
     FT_Int32 flags = mono_ ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT;
@@ -233,7 +260,7 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONTW& lf) {
     }
     // Characters the face lacks come from a CJK face of the same size, as Windows links fonts.
     Match fallback;
-    if (opened && MatchFont(u"Noto Sans CJK SC", face->weight, false, fallback) && fallback.file != match.file) {
+    if (opened && MatchFont(kFallbackFamily, face->weight, false, fallback) && fallback.file != match.file) {
         std::shared_ptr<FontFace> f(new FontFace());
         if (f->Open(fallback.file, fallback.index, -face->em, bold && fallback.weight < FC_WEIGHT_DEMIBOLD, false,
                     mono))

@@ -42,7 +42,8 @@ private:
     bool Open(const std::string& file, int index, int pixelHeight, bool boldWanted, bool italicWanted, bool mono);
     const Glyph* Render(char32_t codePoint);
 
-    void* face_ = nullptr;  // FT_Face
+    void* face_ = nullptr;  // FT_Face, shared by every size of the font file
+    void* size_ = nullptr;  // FT_Size: this face's pixel size on it
     bool emboldenSynthetic_ = false;
     bool obliqueSynthetic_ = false;
     bool mono_ = false;
@@ -50,9 +51,10 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-// Sets fontconfig and FreeType up on a thread of their own (once per process), so that a program
-// that has made its first font finds them ready when it first measures or draws text. Reading the
-// font configuration takes milliseconds that the program's start-up can spend on other work.
+// Sets fontconfig and FreeType up on a thread of their own (once per process) and opens the CJK
+// face every font falls back to, so that a program that has made its first font finds them ready
+// when it first measures or draws text. Reading the font configuration and the face's tables
+// takes milliseconds that the program's start-up can spend on other work.
 void PrepareFontsInBackground();
 
 // Serialises FreeType use across threads.

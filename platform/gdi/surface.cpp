@@ -11,7 +11,9 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPerPixel
     s->bitsPerPixel = bitsPerPixel;
     long stride = ((static_cast<long>(width) * bitsPerPixel + 31) / 32) * 4;
     size_t bytes = static_cast<size_t>(stride) * (height > 0 ? height : 1);
-    s->storage.reset(new (std::nothrow) unsigned char[bytes]());
+    // calloc: a large surface comes as fresh zero pages, not written over with zeros a second time,
+    // and pages never drawn on are never touched.
+    s->storage.reset(static_cast<unsigned char*>(std::calloc(bytes, 1)));
     if (!s->storage) return nullptr;
     if (bottomUp) {
         s->top = s->storage.get() + stride * (height - 1);

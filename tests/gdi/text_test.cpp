@@ -84,6 +84,26 @@ TEST(TextExtent, GrowsWithTheTextAndTheFontHeight) {
     DeleteDC(dc);
 }
 
+TEST(TextExtent, SizesOfOneFontFileKeepTheirOwnSizeWhenUsedInTurn) {
+    // Heights no other test uses, so that each glyph below is rendered here, each after the
+    // other size was last used on the same font file.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT small = Font(13), large = Font(31);
+    HGDIOBJ old = SelectObject(dc, small);
+    LONG smallAdvance = Extent(dc, u"一").cx;
+    SelectObject(dc, large);
+    LONG largeAdvance = Extent(dc, u"二").cx;
+    SelectObject(dc, small);
+    EXPECT_EQ(Extent(dc, u"三").cx, smallAdvance);
+    SelectObject(dc, large);
+    EXPECT_EQ(Extent(dc, u"四").cx, largeAdvance);
+    EXPECT_GT(largeAdvance, 2 * smallAdvance);
+    SelectObject(dc, old);
+    DeleteObject(small);
+    DeleteObject(large);
+    DeleteDC(dc);
+}
+
 TEST(TextOutW, OpaqueModePaintsTheTextCellInTheBackgroundColour) {
     TestCanvas c(80, 30);
     c.Fill(0xFF000000);

@@ -3,6 +3,7 @@
 // bitmap out as a PNG file.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,10 @@ struct Surface {
     unsigned char* top = nullptr;
     long pitch = 0;
     std::vector<uint32_t> colorTable;  // 8-bit surfaces: 0x00RRGGBB per index
-    std::unique_ptr<unsigned char[]> storage;
+    struct FreeBytes {
+        void operator()(unsigned char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<unsigned char[], FreeBytes> storage;
 
     // A zeroed surface; rows are padded to 4 bytes as DIBs are; bottom-up when asked.
     static std::shared_ptr<Surface> Create(int width, int height, int bitsPerPixel, bool bottomUp);
