@@ -19,14 +19,15 @@ std::mutex machineMutex;
 std::string cachedRoot;
 MachineConfig* cachedConfig = nullptr;
 
+// Makes `path` and whatever is missing above it. The folder itself is tried first: it almost
+// always exists already, and one call then settles it instead of one per component.
 void MakeDirs(const std::string& path) {
-    std::string partial;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (!partial.empty()) mkdir(partial.c_str(), 0755);
-    }
+    if (path.empty() || mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return;
+    if (errno != ENOENT) return;
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return;
+    MakeDirs(path.substr(0, slash));
+    mkdir(path.c_str(), 0755);
 }
 
 std::string DefaultRoot() {
