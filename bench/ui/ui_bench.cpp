@@ -35,7 +35,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 struct FirstFrame {
     double ms = -1;
