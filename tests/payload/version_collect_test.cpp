@@ -109,6 +109,11 @@ TEST_F(ReporterTest, ReportsGoToTheCollector) {
 }
 
 TEST_F(ReporterTest, WhatCouldNotBeSentGoesWithTheNextReport) {
+    {
+        // Nobody may listen for the first report: something else holding the port skips the case.
+        Collector probe(Collector::Answer::Ok);
+        if (!probe.ok()) GTEST_SKIP() << "the test port is taken";
+    }
     ASSERT_TRUE(Report(COLLECTING_REPORTER, u"first"));  // nobody listens
     EXPECT_NE(Spool("outbox.log").find(" first\r\n"), std::string::npos);
     {
