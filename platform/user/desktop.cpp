@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cinttypes>
 #include <ctime>
@@ -35,13 +36,6 @@ std::string DesktopFolder() {
     std::string dir = RunFolder() + "/desktop";
     mkdir(dir.c_str(), 0777);
     return dir;
-}
-
-std::string Hex(const std::string& s) {
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) out += d[c >> 4], out += d[c & 15];
-    return out.empty() ? "-" : out;
 }
 
 std::string Unhex(const std::string& s) {
@@ -208,17 +202,55 @@ std::optional<RemoteWindow> RemoteRecord(HWND hwnd) {
     return std::nullopt;
 }
 
-void WriteWindow(std::ostream& out, const WindowPtr& w) {
+// The table is written at every change while a program builds its windows: appended by hand
+// rather than through a stream.
+void AppendNumber(std::string& out, unsigned long long value, int base) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    out.append(digits, end);
+}
+
+void AppendSigned(std::string& out, long value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendHex(std::string& out, const std::u16string& text) {
+    static const char* d = "0123456789abcdef";
+    std::string utf8 = Utf16ToUtf8(text);
+    if (utf8.empty()) out += '-';
+    for (unsigned char c : utf8) out += d[c >> 4], out += d[c & 15];
+}
+
+void WriteWindow(std::string& out, const WindowPtr& w) {
     RECT r = ScreenRect(w);
     bool alphaSet = (w->exStyle & WS_EX_LAYERED) && w->layeredSet && (w->layeredFlags & LWA_ALPHA);
-    out << std::hex << reinterpret_cast<ULONG_PTR>(w->handle) << std::dec << ' ' << w->threadId << ' ' << std::hex
-        << reinterpret_cast<ULONG_PTR>((w->style & WS_CHILD) ? w->parent : nullptr) << std::dec << ' '
-        << ((w->style & WS_VISIBLE) ? ((w->style & WS_MINIMIZE) ? 2 : 1) : 0) << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ' '
-        << (alphaSet ? static_cast<unsigned>(w->alpha) : 255u) << ' ' << Hex(Utf16ToUtf8(w->cls->name)) << ' '
-        << Hex(Utf16ToUtf8(w->text));
-    for (auto& [name, value] : w->props)
-        out << ' ' << Hex(Utf16ToUtf8(name)) << ':' << std::hex << reinterpret_cast<ULONG_PTR>(value) << std::dec;
-    out << '\n';
+    AppendNumber(out, reinterpret_cast<ULONG_PTR>(w->handle), 16);
+    out += ' ';
+    AppendNumber(out, w->threadId, 10);
+    out += ' ';
+    AppendNumber(out, reinterpret_cast<ULONG_PTR>((w->style & WS_CHILD) ? w->parent : nullptr), 16);
+    out += ' ';
+    out += (w->style & WS_VISIBLE) ? ((w->style & WS_MINIMIZE) ? '2' : '1') : '0';
+    const LONG edges[] = {r.left, r.top, r.right, r.bottom};
+    for (size_t i = 0; i < 4; ++i) {
+        out += i == 0 ? ' ' : ',';
+        AppendSigned(out, edges[i]);
+    }
+    out += ' ';
+    AppendNumber(out, alphaSet ? w->alpha : 255u, 10);
+    out += ' ';
+    AppendHex(out, w->cls->name);
+    out += ' ';
+    AppendHex(out, w->text);
+    for (auto& [name, value] : w->props) {
+        out += ' ';
+        AppendHex(out, name);
+        out += ':';
+        AppendNumber(out, reinterpret_cast<ULONG_PTR>(value), 16);
+    }
+    out += '\n';
     for (HWND c : w->children)
         if (auto cw = FindWindowRecord(c)) WriteWindow(out, cw);
 }
@@ -250,14 +282,16 @@ void PublishWindows() {
     static std::mutex publishing;
     static std::string publishedFile, published;
     std::lock_guard turn(publishing);
-    std::ostringstream out;
-    out << "start " << OwnStartTime() << " active " << g_activatedAt.load() << '\n';
+    std::string table = "start ";
+    AppendNumber(table, OwnStartTime(), 10);
+    table += " active ";
+    AppendNumber(table, g_activatedAt.load(), 10);
+    table += '\n';
     {
         std::lock_guard lock(TreeLock());
         for (HWND h : TopLevelWindows())
-            if (auto w = FindWindowRecord(h)) WriteWindow(out, w);
+            if (auto w = FindWindowRecord(h)) WriteWindow(table, w);
     }
-    std::string table = out.str();
     std::string file = TablePath(static_cast<DWORD>(getpid()));
     if (file == publishedFile && table == published) return;
     // Rewritten in place under the file's lock rather than renamed over: replacing a file by
