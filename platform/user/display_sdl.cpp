@@ -3,6 +3,7 @@
 // and turns mouse, keyboard and text input (Chinese from the desktop's input method included)
 // into the layer's input.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <condition_variable>
 #include <thread>
 #include "user_internal.h"
@@ -10,6 +11,37 @@
 
 namespace winhost::user {
 namespace {
+
+// SDL2 is opened when a program first shows a real window instead of being linked: linked, it
+// brought in some fifty libraries (sound, X11, Wayland, ...) that every program of the layer
+// loaded at its start, headless ones included, for about 5 ms each.
+#define WINHOST_SDL_FUNCTIONS(X)                                                                          \
+    X(CreateRenderer) X(CreateSystemCursor) X(CreateTexture) X(CreateWindow) X(GetClipboardText)         \
+    X(HasClipboardText) X(Init) X(PushEvent) X(RegisterEvents) X(RenderCopy) X(RenderPresent)            \
+    X(RenderSetLogicalSize) X(SetClipboardText) X(SetCursor) X(StartTextInput) X(UpdateTexture)          \
+    X(WaitEvent) X(free)
+
+struct SdlLibrary {
+#define WINHOST_SDL_MEMBER(name) decltype(&::SDL_##name) SDL_##name = nullptr;
+    WINHOST_SDL_FUNCTIONS(WINHOST_SDL_MEMBER)
+#undef WINHOST_SDL_MEMBER
+};
+
+// The library with every function this display calls, or null when SDL2 is not installed.
+const SdlLibrary* OpenSdl() {
+    static const SdlLibrary* opened = []() -> const SdlLibrary* {
+        void* module = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!module) return nullptr;
+        static SdlLibrary sdl;
+        bool complete = true;
+#define WINHOST_SDL_RESOLVE(name) \
+    complete = complete && (sdl.SDL_##name = reinterpret_cast<decltype(sdl.SDL_##name)>(dlsym(module, "SDL_" #name)));
+        WINHOST_SDL_FUNCTIONS(WINHOST_SDL_RESOLVE)
+#undef WINHOST_SDL_RESOLVE
+        return complete ? &sdl : nullptr;
+    }();
+    return opened;
+}
 
 UINT VirtualKey(SDL_Keycode k, bool& translate) {
     translate = true;
@@ -42,6 +74,8 @@ UINT VirtualKey(SDL_Keycode k, bool& translate) {
 
 class SdlDisplay : public Display {
 public:
+    explicit SdlDisplay(const SdlLibrary& sdl) : sdl_(&sdl) {}
+
     bool Start() {
         std::unique_lock lock(m_);
         thread_ = std::thread([this] { Run(); });
@@ -76,7 +110,7 @@ private:
         SDL_Event e{};
         e.type = eventType_;
         e.user.code = code;
-        SDL_PushEvent(&e);
+        sdl_->SDL_PushEvent(&e);
     }
 
     void Run() {
@@ -84,17 +118,17 @@ private:
         SDL_Window* window = nullptr;
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
-        bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+        bool ok = sdl_->SDL_Init(SDL_INIT_VIDEO) == 0;
         if (ok) {
-            window = SDL_CreateWindow("winhost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen->width,
+            window = sdl_->SDL_CreateWindow("winhost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen->width,
                                       screen->height, SDL_WINDOW_RESIZABLE);
-            renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+            renderer = window ? sdl_->SDL_CreateRenderer(window, -1, 0) : nullptr;
             if (renderer) {
-                SDL_RenderSetLogicalSize(renderer, screen->width, screen->height);
-                texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                sdl_->SDL_RenderSetLogicalSize(renderer, screen->width, screen->height);
+                texture = sdl_->SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                             screen->width, screen->height);
             }
-            eventType_ = SDL_RegisterEvents(1);
+            eventType_ = sdl_->SDL_RegisterEvents(1);
             ok = texture != nullptr;
         }
         {
@@ -103,11 +137,11 @@ private:
             cv_.notify_all();
         }
         if (!ok) return;
-        SDL_StartTextInput();
+        sdl_->SDL_StartTextInput();
         dirty_ = RECT{0, 0, screen->width, screen->height};
         Show(renderer, texture, *screen);
         SDL_Event e;
-        while (SDL_WaitEvent(&e)) {
+        while (sdl_->SDL_WaitEvent(&e)) {
             if (e.type == eventType_) {
                 if (e.user.code == 1) Show(renderer, texture, *screen);
                 if (e.user.code == 2) SetShape();
@@ -117,7 +151,7 @@ private:
                         std::lock_guard lock(m_);
                         text = clipboard_;
                     }
-                    SDL_SetClipboardText(text.c_str());
+                    sdl_->SDL_SetClipboardText(text.c_str());
                 }
                 continue;
             }
@@ -162,10 +196,10 @@ private:
                     break;
                 case SDL_CLIPBOARDUPDATE:
                     // Text copied on the host's desktop (or the echo of our own) becomes the machine's.
-                    if (SDL_HasClipboardText()) {
-                        char* text = SDL_GetClipboardText();
+                    if (sdl_->SDL_HasClipboardText()) {
+                        char* text = sdl_->SDL_GetClipboardText();
                         if (text) HostClipboardChanged(Utf8ToUtf16(text));
-                        SDL_free(text);
+                        sdl_->SDL_free(text);
                     }
                     break;
                 case SDL_QUIT:
@@ -183,10 +217,10 @@ private:
         dirty_ = RECT{};
         if (!IsRectEmpty(&r)) {
             SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
-            SDL_UpdateTexture(texture, &sr, screen.Row(r.top) + r.left * 4, static_cast<int>(screen.pitch));
+            sdl_->SDL_UpdateTexture(texture, &sr, screen.Row(r.top) + r.left * 4, static_cast<int>(screen.pitch));
         }
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        sdl_->SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        sdl_->SDL_RenderPresent(renderer);
     }
 
     void SetShape() {
@@ -195,10 +229,11 @@ private:
         if (id == 32649) shape = SDL_SYSTEM_CURSOR_HAND;
         if (id == 32513) shape = SDL_SYSTEM_CURSOR_IBEAM;
         if (id == 32514) shape = SDL_SYSTEM_CURSOR_WAIT;
-        if (!cursors_[shape]) cursors_[shape] = SDL_CreateSystemCursor(shape);
-        SDL_SetCursor(cursors_[shape]);
+        if (!cursors_[shape]) cursors_[shape] = sdl_->SDL_CreateSystemCursor(shape);
+        sdl_->SDL_SetCursor(cursors_[shape]);
     }
 
+    const SdlLibrary* sdl_;
     std::mutex m_;
     std::condition_variable cv_;
     std::thread thread_;
@@ -213,7 +248,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Display> MakeSdlDisplay() {
-    auto d = std::make_unique<SdlDisplay>();
+    const SdlLibrary* sdl = OpenSdl();
+    if (!sdl) return nullptr;
+    auto d = std::make_unique<SdlDisplay>(*sdl);
     if (!d->Start()) return nullptr;
     return d;
 }
