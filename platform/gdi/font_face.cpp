@@ -139,9 +139,13 @@ void PrepareFontsInBackground() {
         try {
             std::thread([] {
                 Library();
-                std::lock_guard lock(FontMutex());
-                Match fallback;
-                if (MatchFont(kFallbackFamily, FW_NORMAL, false, fallback)) SharedFace(fallback.file, fallback.index);
+                // The Chinese UI faces programs name most, and the face every font falls back to,
+                // are matched and opened here, off the thread that will draw with them.
+                for (const char16_t* face : {u"微软雅黑", u"宋体", kFallbackFamily}) {
+                    std::lock_guard lock(FontMutex());
+                    Match match;
+                    if (MatchFont(face, FW_NORMAL, false, match)) SharedFace(match.file, match.index);
+                }
             }).detach();
         } catch (const std::system_error&) {
             // Without a thread the first text drawn sets the libraries up, as before.
