@@ -1,7 +1,7 @@
 // The BUTTON control's push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON): a flat face in the system's
 // colours with its text centred, pressed while the left button or Space is held on it, and
 // BN_CLICKED to the parent when released over it. A disabled button draws grey and takes no input.
-#include "user_internal.h"
+#include "control_messages.h"
 
 using namespace winhost::user;
 
@@ -83,28 +83,11 @@ void Paint(HWND hwnd, HDC dc) {
 namespace winhost::user {
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result; AnswerCommonControlMessage(hwnd, message, wParam, lParam, DataOf, Paint, result)) return result;
     switch (message) {
         case WM_CREATE:
             DataOf(hwnd);
             return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(hwnd, reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SETFONT:
-            DataOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(DataOf(hwnd).font);
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);

@@ -5,7 +5,7 @@
 // clipboard (Ctrl+C/X/V, WM_COPY/WM_CUT/WM_PASTE/WM_CLEAR, Ctrl+A) and one level of undo (Ctrl+Z,
 // EM_UNDO: undoing again redoes, as the real single-line edit does).
 #include <algorithm>
-#include "user_internal.h"
+#include "control_messages.h"
 
 using namespace winhost::user;
 
@@ -249,25 +249,11 @@ void Undo(HWND hwnd) {
 namespace winhost::user {
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result; AnswerCommonControlMessage(hwnd, message, wParam, lParam, DataOf, Paint, result)) return result;
     switch (message) {
         case WM_CREATE:
             DataOf(hwnd);
             return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SETFONT:
-            DataOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(DataOf(hwnd).font);
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_SETTEXT: {

@@ -1,7 +1,7 @@
 // The STATIC control: text aligned by SS_LEFT/SS_CENTER/SS_RIGHT in the font WM_SETFONT gives, on
 // the brush and colours the parent answers to WM_CTLCOLORSTATIC. Without SS_NOTIFY it is
 // transparent to the mouse (HTTRANSPARENT), so clicks reach what lies under it.
-#include "user_internal.h"
+#include "control_messages.h"
 
 using namespace winhost::user;
 
@@ -69,31 +69,13 @@ HBRUSH ControlColors(HWND hwnd, HDC dc, UINT message) {
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result; AnswerCommonControlMessage(hwnd, message, wParam, lParam, DataOf, Paint, result)) return result;
     switch (message) {
         case WM_NCHITTEST: {
             LRESULT code = DefWindowProcW(hwnd, message, wParam, lParam);
             if (code == HTCLIENT && !(GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY)) return HTTRANSPARENT;
             return code;
         }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(hwnd, reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_ERASEBKGND:
-            // The paint fills the background itself, with the parent's brush.
-            return 1;
-        case WM_SETFONT:
-            DataOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(DataOf(hwnd).font);
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);

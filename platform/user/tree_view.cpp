@@ -5,7 +5,7 @@
 // click, the wheel) and the keyboard (arrows, Home, End, Page Up/Down, + and -).
 #include <algorithm>
 #include <cstring>
-#include "user_internal.h"
+#include "control_messages.h"
 
 using namespace winhost::user;
 
@@ -335,28 +335,11 @@ void KeyDown(HWND hwnd, UINT vk) {
 namespace winhost::user {
 
 LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result; AnswerCommonControlMessage(hwnd, message, wParam, lParam, DataOf, Paint, result)) return result;
     switch (message) {
         case WM_CREATE:
             DataOf(hwnd);
             return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(hwnd, reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SETFONT:
-            DataOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(DataOf(hwnd).font);
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
