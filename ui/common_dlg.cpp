@@ -50,14 +50,7 @@ LRESULT CCommonDlg::OnCtlColorStatic(UINT, WPARAM wParam, LPARAM lParam, BOOL&) 
 }
 
 LRESULT CCommonDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
-    if (wParam != 0) {
-        bHandled = FALSE;
-        return 0;
-    }
-    if (m_bPreview) {
-        PostClickNotification(m_hWnd, static_cast<int>(lParam));
-        return 0;
-    }
+    if (!TakeClickNotification(m_hWnd, m_bPreview, wParam, lParam, bHandled)) return 0;
     if (lParam == kContinueId)
         EndDialog(6);
     else if (lParam == kQuitId)

@@ -139,14 +139,7 @@ void FirstMainDlg::PaintBackgroundText(HDC dc) {
 BOOL FirstMainDlg::PreTranslateMessage(MSG* pMsg) { return ::IsDialogMessageW(m_hWnd, pMsg); }
 
 LRESULT FirstMainDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
-    if (wParam != 0) {
-        bHandled = FALSE;
-        return 0;
-    }
-    if (m_bPreview) {
-        PostClickNotification(m_hWnd, static_cast<int>(lParam));
-        return 0;
-    }
+    if (!TakeClickNotification(m_hWnd, m_bPreview, wParam, lParam, bHandled)) return 0;
     switch (lParam) {
     case kInstallId: OneClickInstall(); break;
     case kMinimiseId: ShowWindow(SW_MINIMIZE); break;

@@ -29,14 +29,7 @@ LRESULT CQuitDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 LRESULT CQuitDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
-    if (wParam != 0) {
-        bHandled = FALSE;
-        return 0;
-    }
-    if (m_bPreview) {
-        PostClickNotification(m_hWnd, static_cast<int>(lParam));
-        return 0;
-    }
+    if (!TakeClickNotification(m_hWnd, m_bPreview, wParam, lParam, bHandled)) return 0;
     if (lParam == kContinue) {
         EndDialog(kContinue);
     } else if (lParam == kQuit) {

@@ -118,14 +118,7 @@ LRESULT SecondMainDlg::OnShowWindow(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT SecondMainDlg::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
-    if (wParam != 0) {
-        bHandled = FALSE;
-        return 0;
-    }
-    if (m_bPreview) {
-        PostClickNotification(m_hWnd, static_cast<int>(lParam));
-        return 0;
-    }
+    if (!TakeClickNotification(m_hWnd, m_bPreview, wParam, lParam, bHandled)) return 0;
     switch (lParam) {
     case kMinimiseId: ShowWindow(SW_MINIMIZE); break;
     case kCloseId: ConfirmQuit(); break;

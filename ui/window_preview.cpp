@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <vector>
+#include "skin_control.h"
 #include "window_thunk.h"
 
 namespace {
@@ -41,4 +42,14 @@ HWND CreatePreviewDialog(void* dialog, int templateId, DLGPROC proc, HWND parent
     ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window, SW_SHOWNA);
     return window;
+}
+
+bool TakeClickNotification(HWND window, bool preview, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    if (wParam != 0) {
+        bHandled = FALSE;
+        return false;
+    }
+    if (!preview) return true;
+    PostClickNotification(window, static_cast<int>(lParam));
+    return false;
 }

@@ -20,3 +20,8 @@ HWND CreatePreview(T& dialog, HWND parent, int x, int y) {
     return CreatePreviewDialog(static_cast<fw::CDialogImplBaseT<fw::CWindow>*>(&dialog), T::IDD,
                                fw::CDialogImplBaseT<fw::CWindow>::DialogProc, parent, x, y);
 }
+
+// A click notification (WM_LBUTTONUP with wParam 0 and lParam the control id) for the window's
+// own action: false for any other button release (left unhandled) and for a preview, which has
+// passed the click on to its parent instead.
+bool TakeClickNotification(HWND window, bool preview, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
