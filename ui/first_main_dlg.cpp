@@ -9,6 +9,7 @@
 #include "install_session.h"
 #include "installer_exit.h"
 #include "package_manifest.h"
+#include "page_fades.h"
 #include "previous_versions.h"
 #include "quit_dlg.h"
 #include "running_client_prompt.h"
@@ -237,27 +238,8 @@ LRESULT FirstMainDlg::OnLicenseAccepted(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT FirstMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
-    switch (wParam) {
-    case kTimerFadeIn:
-        if (FadeInTick(m_hWnd, m_nFadeStep)) KillTimer(kTimerFadeIn);
-        return 0;
-    case kTimerFadeOut:
-    case kTimerFadeOutHide:
-        if (FadeOutTick(m_hWnd, m_nFadeStep)) {
-            KillTimer(wParam);
-            ShowWindow(SW_HIDE);
-        }
-        return 0;
-    case kTimerFadeOutExit:
-        if (FadeOutTick(m_hWnd, m_nFadeStep)) {
-            KillTimer(kTimerFadeOutExit);
-            EndInstallerProcess(0);
-        }
-        return 0;
-    default:
-        bHandled = FALSE;
-        return 0;
-    }
+    if (!TickPageFade(m_hWnd, m_nFadeStep, wParam)) bHandled = FALSE;
+    return 0;
 }
 
 // Shown: the page fades in. Back from the custom-install page it also takes its own folder again

@@ -8,6 +8,7 @@
 #include "installer_exit.h"
 #include "gbk_text.h"
 #include "package_manifest.h"
+#include "page_fades.h"
 #include "page_position.h"
 #include "quit_dlg.h"
 #include "running_client_prompt.h"
@@ -232,32 +233,15 @@ void SecondMainDlg::Install(InstallVariant variant) {
 }
 
 LRESULT SecondMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
-    switch (wParam) {
-    case kTimerFadeIn:
-        if (FadeInTick(m_hWnd, m_nFadeStep)) KillTimer(kTimerFadeIn);
-        return 0;
-    case kTimerFadeOut:
-        if (FadeOutTick(m_hWnd, m_nFadeStep)) {
-            KillTimer(kTimerFadeOut);
-            ShowWindow(SW_HIDE);
-        }
-        return 0;
-    case kTimerFadeOutExit:
-        if (FadeOutTick(m_hWnd, m_nFadeStep)) {
-            KillTimer(kTimerFadeOutExit);
-            EndInstallerProcess(0);
-        }
-        return 0;
-    case kTimerFadeOutEnd:
+    if (wParam == kTimerFadeOutEnd) {
         if (FadeOutTick(m_hWnd, m_nFadeStep)) {
             KillTimer(kTimerFadeOutEnd);
             EndDialog(static_cast<int>(kTimerFadeOutEnd));
         }
-        return 0;
-    default:
+    } else if (!TickPageFade(m_hWnd, m_nFadeStep, wParam)) {
         bHandled = FALSE;
-        return 0;
     }
+    return 0;
 }
 
 DWORD WINAPI RunCustomInstallPage(LPVOID welcomePage) {
