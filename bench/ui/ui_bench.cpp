@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include "common_dlg.h"
 #include "first_main_dlg.h"
@@ -146,64 +147,42 @@ void RunMessagesFor(UINT ms) {
     ::KillTimer(nullptr, end);
 }
 
-// A shown notice box, and this thread blocked in GetMessage until a timer three seconds away.
+// The CPU this thread uses over three seconds with `Window` (made from `args`, created with
+// `init`) shown and nothing to do but its own timers: after `settleMs` of its messages first, or
+// with no settling but the messages already waiting.
+template <class Window, class... Args>
+double ShownWindowCpu(LPARAM init, UINT settleMs, Args&&... args) {
+    fw::g_module.Init(nullptr);
+    double cpu;
+    {
+        Window window(std::forward<Args>(args)...);
+        window.Create(nullptr, init);
+        window.ShowWindow(SW_SHOW);
+        if (settleMs) {
+            RunMessagesFor(settleMs);
+        } else {
+            MSG m;
+            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+        }
+        double cpu0 = CpuSeconds();
+        RunMessagesFor(3000);
+        cpu = CpuSeconds() - cpu0;
+        window.DestroyWindow();
+    }
+    fw::g_module.Term();
+    return cpu;
+}
+
+// A shown notice box.
 double IdleBoxCpu() {
-    fw::g_module.Init(nullptr);
-    double cpu;
-    {
-        CCommonDlg box(TEXT("Velkan安装程序已经在运行\n只能运行一个"), CCommonDlg::kNotice);
-        box.Create(nullptr);
-        box.ShowWindow(SW_SHOW);
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
-        double cpu0 = CpuSeconds();
-        ::SetTimer(nullptr, 0, 3000, nullptr);
-        while (::GetMessageW(&m, nullptr, 0, 0) > 0 && m.message != WM_TIMER) ::DispatchMessageW(&m);
-        cpu = CpuSeconds() - cpu0;
-        box.DestroyWindow();
-    }
-    fw::g_module.Term();
-    return cpu;
+    return ShownWindowCpu<CCommonDlg>(0, 0, TEXT("Velkan安装程序已经在运行\n只能运行一个"), CCommonDlg::kNotice);
 }
 
-// The welcome page shown (a preview: no running-client check, no license page) after its fade-in,
-// and this thread blocked in GetMessage until a timer three seconds away.
-double IdleWelcomePageCpu() {
-    fw::g_module.Init(nullptr);
-    double cpu;
-    {
-        FirstMainDlg page;
-        page.Create(nullptr, kPreviewWindow);
-        page.ShowWindow(SW_SHOW);
-        RunMessagesFor(1000);
-        double cpu0 = CpuSeconds();
-        RunMessagesFor(3000);
-        cpu = CpuSeconds() - cpu0;
-        page.DestroyWindow();
-    }
-    fw::g_module.Term();
-    return cpu;
-}
+// The welcome page shown (a preview: no running-client check, no license page) after its fade-in.
+double IdleWelcomePageCpu() { return ShownWindowCpu<FirstMainDlg>(kPreviewWindow, 1000); }
 
-// The progress page counting (a preview: no install behind it) for three seconds: what its 30 ms
-// animation costs.
-double CountingPageCpu() {
-    fw::g_module.Init(nullptr);
-    double cpu;
-    {
-        ThirdMainDlg page;
-        page.Create(nullptr, kPreviewWindow);
-        page.ShowWindow(SW_SHOW);
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
-        double cpu0 = CpuSeconds();
-        RunMessagesFor(3000);
-        cpu = CpuSeconds() - cpu0;
-        page.DestroyWindow();
-    }
-    fw::g_module.Term();
-    return cpu;
-}
+// The progress page counting (a preview: no install behind it): what its 30 ms animation costs.
+double CountingPageCpu() { return ShownWindowCpu<ThirdMainDlg>(kPreviewWindow, 0); }
 
 }  // namespace
 
