@@ -1,5 +1,6 @@
 #include "browser_process.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -206,11 +208,15 @@ void StopBrowser(BrowserProcess& browser) {
 void RemoveStaleProfiles() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(ProfileRoot(), ec)) {
+        // Only a folder named profile-<pid> is a profile this layer made, and it is stale only
+        // when that process is gone: one running under another account (EPERM) still uses it.
         std::string name = entry.path().filename().string();
-        if (!name.starts_with("profile-")) continue;
-        pid_t owner = static_cast<pid_t>(std::atoi(name.c_str() + 8));
-        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) == 0) continue;
-        if (owner == ::getpid()) continue;
+        if (!name.starts_with("profile-") || name.size() == 8) continue;
+        char* end = nullptr;
+        long owner = std::strtol(name.c_str() + 8, &end, 10);
+        if (*end || owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+        // remove_all takes a link away without following it.
         fs::remove_all(entry.path(), ec);
     }
 }
