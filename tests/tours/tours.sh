@@ -148,6 +148,16 @@ handle() { cut -f1 <<<"$1"; }
 click_install() { click_in "$page" 276 226; }
 # The custom-install button follows the folder line; for the default folder it is at 343-416.
 click_custom() { click_in "$page" 380 292; }
+# Starts the wizard and goes on to its custom-install page: $welcome and $custom are the pages'
+# handles, $page the custom-install page.
+open_custom_page() {
+  start_wizard
+  wait_page || return 1
+  welcome=$(handle "$page")
+  click_custom
+  wait_page "$welcome" || return 1
+  custom=$(handle "$page")
+}
 click_agreement() { click_in "$page" 22 376; }
 click_close() { click_in "$page" 525 23; }
 # The custom-install page's.
@@ -310,12 +320,7 @@ agreement)
   ;;
 typed)
   # A typed folder, autorun unticked, installed with Enter.
-  start_wizard
-  wait_page || exit 1
-  welcome=$(handle "$page")
-  click_custom
-  wait_page "$welcome" || exit 1
-  custom=$(handle "$page")
+  open_custom_page || exit 1
   type_folder 'C:\Games\乗億 Velkan'
   click_autorun
   sleep 0.5
@@ -330,12 +335,7 @@ typed)
 back)
   # A folder typed on the custom-install page is dropped by going back; the welcome page installs
   # into its own.
-  start_wizard
-  wait_page || exit 1
-  welcome=$(handle "$page")
-  click_custom
-  wait_page "$welcome" || exit 1
-  custom=$(handle "$page")
+  open_custom_page || exit 1
   type_folder 'C:\Games\Elsewhere'
   click_back
   wait_page "$custom" || exit 1
@@ -351,12 +351,7 @@ browse)
   # The folder browser: the drive root D:\ gives D:\velkan_kdrn in the folder box; back, the
   # welcome page keeps its own folder and installs there.
   mkdir -p "$WINHOST_ROOT/drive_d"
-  start_wizard
-  wait_page || exit 1
-  welcome=$(handle "$page")
-  click_custom
-  wait_page "$welcome" || exit 1
-  custom=$(handle "$page")
+  open_custom_page || exit 1
   click_in "$page" 459 161
   deadline=$((SECONDS + 10))
   browser=
@@ -396,11 +391,7 @@ folders)
   # drive, a relative folder, the Windows folder, a file.
   mkdir -p "$WINHOST_ROOT/drive_c/Games"
   echo "a file" >"$WINHOST_ROOT/drive_c/Games/save.dat"
-  start_wizard
-  wait_page || exit 1
-  welcome=$(handle "$page")
-  click_custom
-  wait_page "$welcome" || exit 1
+  open_custom_page || exit 1
   before=$(machine_listing)
   # The drive root is an existing folder: the overwrite question comes first, then the refusal.
   for variant in button enter; do
@@ -437,11 +428,7 @@ space)
   # D: has 21.9 MiB free: both variants refuse it, and nothing is made there.
   printf '[drives]\nD.free=22963814\n' >"$WINHOST_ROOT/machine.ini"
   mkdir -p "$WINHOST_ROOT/drive_d"
-  start_wizard
-  wait_page || exit 1
-  welcome=$(handle "$page")
-  click_custom
-  wait_page "$welcome" || exit 1
+  open_custom_page || exit 1
   type_folder 'D:\Games\Velkan'
   click_custom_install
   answer_notice space_button
