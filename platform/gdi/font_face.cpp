@@ -98,8 +98,10 @@ bool MatchFontUncached(const std::u16string& faceName, int weight, bool italic, 
 // matched once per process.
 bool MatchFont(const std::u16string& faceName, int weight, bool italic, Match& out) {
     using Key = std::tuple<std::u16string, int, bool>;
-    static std::mutex mutex;
-    static std::map<Key, std::optional<Match>> matches;
+    // Never destroyed, like the other font state here: the set-up thread may still be matching
+    // while the process exits and runs its destructors.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& matches = *new std::map<Key, std::optional<Match>>;
     Key key{faceName, weight, italic};
     {
         std::lock_guard lock(mutex);
@@ -122,7 +124,7 @@ using FaceKey = std::tuple<std::u16string, LONG, LONG, BYTE, BYTE, BYTE, BYTE>;
 // collection reads and checks its tables, which every size of every font would otherwise repeat.
 // Call with FontMutex() held; the faces live as long as the process.
 FT_Face SharedFace(const std::string& file, int index) {
-    static std::map<std::pair<std::string, int>, FT_Face> faces;
+    static auto& faces = *new std::map<std::pair<std::string, int>, FT_Face>;
     auto key = std::make_pair(file, index);
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     FT_Face face = nullptr;
@@ -154,7 +156,7 @@ void PrepareFontsInBackground() {
 }
 
 std::mutex& FontMutex() {
-    static std::mutex mutex;
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
@@ -240,7 +242,7 @@ const Glyph& FontFace::GlyphOf(char32_t codePoint) {
 }
 
 std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONTW& lf) {
-    static std::map<FaceKey, std::shared_ptr<FontFace>> cache;
+    static auto& cache = *new std::map<FaceKey, std::shared_ptr<FontFace>>;
     std::u16string name(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
     FaceKey key{name, lf.lfHeight, lf.lfWeight, lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfQuality};
     auto it = cache.find(key);
