@@ -1,6 +1,7 @@
 // Resolving logical fonts to font files through fontconfig (with the substitutes Chinese Windows
 // faces need) and rendering glyphs with FreeType.
 #include "font_face.h"
+#include "font_match_cache.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,14 +21,19 @@
 namespace winhost::gdi {
 namespace {
 
-FT_Library Library() {
+FT_Library FreeType() {
     static FT_Library library = [] {
         FT_Library l = nullptr;
         FT_Init_FreeType(&l);
-        FcInit();
         return l;
     }();
     return library;
+}
+
+// Reads the font configuration and caches: only a face name not answered before needs it.
+void StartFontconfig() {
+    static std::once_flag once;
+    std::call_once(once, [] { FcInit(); });
 }
 
 // Faces Windows programs name that a Linux machine lacks, mapped the way Windows' own substitutes
@@ -55,15 +61,14 @@ const Substitute kSubstitutes[] = {
 // Where characters a face lacks come from.
 constexpr const char16_t* kFallbackFamily = u"Noto Sans CJK SC";
 
-struct Match {
-    std::string file;
-    int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-};
+using Match = FontMatch;
 
 bool MatchFontUncached(const std::u16string& faceName, int weight, bool italic, Match& out) {
-    Library();
+    if (auto remembered = RememberedFontMatch(faceName, weight, italic)) {
+        out = *remembered;
+        return true;
+    }
+    StartFontconfig();
     FcPattern* pattern = FcPatternCreate();
     for (const auto& s : kSubstitutes) {
         if (!winhost::EqualsNoCase(faceName, s.face)) continue;
@@ -85,12 +90,13 @@ bool MatchFontUncached(const std::u16string& faceName, int weight, bool italic, 
     FcChar8* file = nullptr;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
     if (ok) {
-        out.file = reinterpret_cast<const char*>(file);
+        out = Match{reinterpret_cast<const char*>(file), 0, FC_WEIGHT_REGULAR, FC_SLANT_ROMAN};
         FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
         FcPatternGetInteger(match, FC_WEIGHT, 0, &out.weight);
         FcPatternGetInteger(match, FC_SLANT, 0, &out.slant);
     }
     FcPatternDestroy(match);
+    if (ok) RememberFontMatch(faceName, weight, italic, out);
     return ok;
 }
 
@@ -128,7 +134,7 @@ FT_Face SharedFace(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return nullptr;
+    if (FT_New_Face(FreeType(), file.c_str(), index, &face) != 0) return nullptr;
     faces.emplace(key, face);
     return face;
 }
@@ -140,7 +146,6 @@ void PrepareFontsInBackground() {
     std::call_once(once, [] {
         try {
             std::thread([] {
-                Library();
                 // The Chinese UI faces programs name most, and the face every font falls back to,
                 // are matched and opened here, off the thread that will draw with them.
                 for (const char16_t* face : {u"微软雅黑", u"宋体", kFallbackFamily}) {
