@@ -11,8 +11,10 @@
 //   nothing to do (goal ~0), and for comparison what the progress page's animation uses.
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,28 +100,41 @@ FirstFrame TimeFirstFrame(const char* program, const char* argument = nullptr) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
+    // Frames are waited for, not polled: a watcher waking every few hundred microseconds would
+    // take the processor from whichever program has more threads at work.
+    int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        if (watch >= 0) close(watch);
+        posix_spawn_file_actions_destroy(&actions);
+        return result;
+    }
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) == 0) {
-        struct timespec seen{};
         for (;;) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (ms > 20000) break;
-            struct stat st{};
-            if (stat(shot.c_str(), &st) == 0 &&
-                (st.st_mtim.tv_sec != seen.tv_sec || st.st_mtim.tv_nsec != seen.tv_nsec)) {
-                if (ShowsAWindow(shot)) {
-                    result.ms = ms;
-                    result.rssKiB = ResidentKiB(pid);
-                    break;
-                }
-                seen = st.st_mtim;
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(20000 - ms) + 1) <= 0) continue;
+            double written = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            alignas(inotify_event) char events[4096];
+            ssize_t n = read(watch, events, sizeof events);
+            bool frame = false;
+            for (ssize_t at = 0; at < n;) {
+                auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len && std::strcmp(event->name, "shot.png") == 0) frame = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
-            usleep(200);
+            if (frame && ShowsAWindow(shot)) {
+                result.ms = written;
+                result.rssKiB = ResidentKiB(pid);
+                break;
+            }
         }
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    close(watch);
     posix_spawn_file_actions_destroy(&actions);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
