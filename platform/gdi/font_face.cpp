@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -141,11 +142,32 @@ FT_Face SharedFace(const std::string& file, int index) {
 
 }  // namespace
 
+namespace {
+
+// Whether the set-up thread has finished, for those who must not run beside it (tests).
+struct Preparation {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool running = false;
+};
+
+Preparation& ThePreparation() {
+    static auto& preparation = *new Preparation;
+    return preparation;
+}
+
+}  // namespace
+
 void PrepareFontsInBackground() {
     static std::once_flag once;
     std::call_once(once, [] {
+        Preparation& preparation = ThePreparation();
+        {
+            std::lock_guard lock(preparation.lock);
+            preparation.running = true;
+        }
         try {
-            std::thread([] {
+            std::thread([&preparation] {
                 // The Chinese UI faces programs name most, and the face every font falls back to,
                 // are matched and opened here, off the thread that will draw with them.
                 for (const char16_t* face : {u"微软雅黑", u"宋体", kFallbackFamily}) {
@@ -153,11 +175,22 @@ void PrepareFontsInBackground() {
                     Match match;
                     if (MatchFont(face, FW_NORMAL, false, match)) SharedFace(match.file, match.index);
                 }
+                std::lock_guard lock(preparation.lock);
+                preparation.running = false;
+                preparation.finished.notify_all();
             }).detach();
         } catch (const std::system_error&) {
             // Without a thread the first text drawn sets the libraries up, as before.
+            std::lock_guard lock(preparation.lock);
+            preparation.running = false;
         }
     });
+}
+
+void WaitForFontPreparation() {
+    Preparation& preparation = ThePreparation();
+    std::unique_lock lock(preparation.lock);
+    preparation.finished.wait(lock, [&] { return !preparation.running; });
 }
 
 std::mutex& FontMutex() {

@@ -57,6 +57,10 @@ private:
 // takes milliseconds that the program's start-up can spend on other work.
 void PrepareFontsInBackground();
 
+// Returns once the set-up thread, when one was started, has done its work (tests that change
+// what it reads).
+void WaitForFontPreparation();
+
 // Serialises FreeType use across threads.
 std::mutex& FontMutex();
 

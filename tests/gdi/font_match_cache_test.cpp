@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include "font_face.h"
 #include "font_match_cache.h"
 #include "gdi_fixture.h"
 
@@ -40,6 +41,8 @@ protected:
         ForgetRememberedFontMatches();
         // A real answer first: fontconfig is read, and the cache made, as in a program's first text.
         askedWeight_ = AskFontconfig();
+        // The first font starts the set-up thread, which writes the cache too.
+        winhost::gdi::WaitForFontPreparation();
     }
 
     // Measures text in a face this process has not asked for before (a weight of its own), so
