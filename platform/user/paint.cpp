@@ -132,8 +132,12 @@ void EnsureSurface(const WindowPtr& top) {
     if (s.width == width && s.height == height) return;
     // Resized in place, so that DCs already handed out keep drawing on the window.
     auto fresh = Surface::Create(width, height, 32, false);
-    int w = std::min(s.width, width), h = std::min(s.height, height);
-    for (int y = 0; y < h; ++y) std::copy_n(s.Row(y), w * 4, fresh->Row(y));
+    if (!fresh) return;
+    // A hidden window's picture is not kept: showing it repaints all of it.
+    if (top->style & WS_VISIBLE) {
+        int w = std::min(s.width, width), h = std::min(s.height, height);
+        for (int y = 0; y < h; ++y) std::copy_n(s.Row(y), w * 4, fresh->Row(y));
+    }
     s.storage = std::move(fresh->storage);
     s.width = width;
     s.height = height;
