@@ -47,10 +47,13 @@ std::shared_ptr<const DecodedPicture> Keep(const CImage& image, const void* byte
     picture->bpp = image.GetBPP();
     picture->hasAlpha = image.HasAlphaChannel();
     size_t rowBytes = RowBytes(picture->width, picture->bpp);
-    picture->rows.resize(rowBytes * picture->height);
+    // Appended row by row rather than sized first: a large picture is not zeroed before the copy.
+    picture->rows.reserve(rowBytes * picture->height);
     const BYTE* top = static_cast<const BYTE*>(image.GetBits());
-    for (int y = 0; y < picture->height; ++y)
-        std::memcpy(&picture->rows[rowBytes * y], top + static_cast<ptrdiff_t>(y) * image.GetPitch(), rowBytes);
+    for (int y = 0; y < picture->height; ++y) {
+        const BYTE* row = top + static_cast<ptrdiff_t>(y) * image.GetPitch();
+        picture->rows.insert(picture->rows.end(), row, row + rowBytes);
+    }
     return picture;
 }
 
