@@ -32,10 +32,28 @@ namespace {
 
 constexpr ULONG_PTR kPidShift = 20;
 
+std::mutex g_desktopFolderLock;
+std::string g_desktopFolderRoot, g_desktopFolder;
+
+// Made once per machine folder (windows are published many times while a program builds its
+// first window); made again when it was taken away under the process (MakeDesktopFolder).
 std::string DesktopFolder() {
-    std::string dir = RunFolder() + "/desktop";
-    mkdir(dir.c_str(), 0777);
-    return dir;
+    std::string root = MachineRoot();
+    std::lock_guard lock(g_desktopFolderLock);
+    if (root != g_desktopFolderRoot || g_desktopFolder.empty()) {
+        g_desktopFolder = RunFolder() + "/desktop";
+        mkdir(g_desktopFolder.c_str(), 0777);
+        g_desktopFolderRoot = root;
+    }
+    return g_desktopFolder;
+}
+
+void MakeDesktopFolder() {
+    {
+        std::lock_guard lock(g_desktopFolderLock);
+        g_desktopFolder.clear();
+    }
+    DesktopFolder();
 }
 
 std::string Unhex(const std::string& s) {
@@ -298,6 +316,10 @@ void PublishWindows() {
     // rename makes the file system write it out at once, which costs milliseconds on a busy disk,
     // and windows are published many times while a program builds its first window.
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT) {
+        MakeDesktopFolder();
+        fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return;
     if (flock(fd, LOCK_EX) == 0) {
         bool written = pwrite(fd, table.data(), table.size(), 0) == static_cast<ssize_t>(table.size()) &&
