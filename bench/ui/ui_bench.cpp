@@ -1,8 +1,10 @@
 // Prints, measured side by side in one run:
 // - start: the time from starting the wizard build to the first screen frame that shows its first
 //   window, as a ratio to the same time of the smallest windowed program of the layer, each program
-//   headless on a fresh machine of its own, its frames read back from the screenshot file the
-//   layer writes after every change. The smallest program runs twice over: showing its window
+//   headless on a machine of its own that has started once before (its drive laid out and its
+//   registry made, as on any machine a player has), its frames read back from the screenshot file
+//   the layer writes after every change. For comparison the wizard also runs on a machine folder
+//   no program has used yet, where making the registry falls to it. The smallest program runs twice over: showing its window
 //   the way the wizard's pages must appear (layered, invisible until a fade-in timer's first
 //   steps; goal at most 1.5), and showing it plain at once (which no page may do: the fade's first
 //   visible step comes two timer periods after the show);
@@ -71,13 +73,7 @@ long ResidentKiB(pid_t pid) {
     return 0;
 }
 
-// Starts `program` (with `argument`, if any) headless on a fresh machine and waits for its first
-// frame with a window.
-FirstFrame TimeFirstFrame(const char* program, const char* argument = nullptr) {
-    FirstFrame result;
-    char pattern[] = "/tmp/ui-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return result;
-    std::string dir = pattern, shot = dir + "/shot.png";
+std::vector<std::string> MachineEnvironment(const std::string& dir) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -85,13 +81,45 @@ FirstFrame TimeFirstFrame(const char* program, const char* argument = nullptr) {
     }
     env.push_back("WINHOST_ROOT=" + dir + "/machine");
     env.push_back("WINHOST_DISPLAY=headless");
-    env.push_back("WINHOST_SCREENSHOT=" + shot);
+    env.push_back("WINHOST_SCREENSHOT=" + dir + "/shot.png");
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts the machine once, as its first program does: the drive laid out, the registry made.
+// The layer's tool reading the registry does both.
+void BootMachine(const std::string& dir) {
+    auto env = MachineEnvironment(dir);
+    auto envp = Pointers(env);
+    std::string tool = WINHOST_TOOL, command = "reg", verb = "export";
+    char* argv[] = {tool.data(), command.data(), verb.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, envp.data()) == 0) waitpid(pid, nullptr, 0);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// Starts `program` (with `argument`, if any) headless on a machine of its own, started once
+// before unless `unused`, and waits for its first frame with a window.
+FirstFrame TimeFirstFrame(const char* program, const char* argument = nullptr, bool unused = false) {
+    FirstFrame result;
+    char pattern[] = "/tmp/ui-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return result;
+    std::string dir = pattern, shot = dir + "/shot.png";
     // A small screen keeps the layer's screenshot after every frame cheap for both programs.
     std::filesystem::create_directories(dir + "/machine");
     std::ofstream(dir + "/machine/machine.ini") << "[machine]\nscreen=600x450\n";
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
+    if (!unused) BootMachine(dir);
+    auto env = MachineEnvironment(dir);
+    auto envp = Pointers(env);
     std::string name = program, arg = argument ? argument : "";
     char* argv[] = {name.data(), argument ? arg.data() : nullptr, nullptr};
     posix_spawn_file_actions_t actions;
@@ -203,32 +231,37 @@ double CountingPageCpu() { return ShownWindowCpu<ThirdMainDlg>(kPreviewWindow, 0
 }  // namespace
 
 int wmain(int, WCHAR**) {
-    std::vector<double> wizard, faded, plain;
+    std::vector<double> wizard, faded, plain, firstRun;
     long wizardRss = 0, plainRss = 0;
     for (int round = 0; round < kRounds; ++round) {
         FirstFrame a = TimeFirstFrame(ONE_WINDOW_PROGRAM);
         FirstFrame b = TimeFirstFrame(ONE_WINDOW_PROGRAM, "--fade");
         FirstFrame c = TimeFirstFrame(WIZARD_PROGRAM);
-        if (a.ms < 0 || b.ms < 0 || c.ms < 0) {
+        FirstFrame d = TimeFirstFrame(WIZARD_PROGRAM, nullptr, true);
+        if (a.ms < 0 || b.ms < 0 || c.ms < 0 || d.ms < 0) {
             std::fprintf(stderr, "ui_bench: a program showed no window within 20 s\n");
             return 1;
         }
         plain.push_back(a.ms);
         faded.push_back(b.ms);
         wizard.push_back(c.ms);
+        firstRun.push_back(d.ms);
         plainRss = std::max(plainRss, a.rssKiB);
         wizardRss = std::max(wizardRss, c.rssKiB);
     }
     std::printf("samples (ms):");
-    for (int i = 0; i < kRounds; ++i) std::printf(" %.0f/%.0f/%.0f", wizard[i], faded[i], plain[i]);
-    std::printf("  (wizard/one window fading in/one window shown plain)\n");
-    double w = Median(wizard), f = Median(faded), p = Median(plain);
+    for (int i = 0; i < kRounds; ++i) std::printf(" %.0f/%.0f/%.0f/%.0f", wizard[i], faded[i], plain[i], firstRun[i]);
+    std::printf("  (wizard/one window fading in/one window shown plain/wizard on an unused machine)\n");
+    double w = Median(wizard), f = Median(faded), p = Median(plain), u = Median(firstRun);
     std::printf("start: wizard's first window on screen after %.1f ms, one window fading in as a page must after "
                 "%.1f ms (medians of %d), ratio %.2f (goal <= 1.5)\n",
                 w, f, kRounds, w / f);
     std::printf("start: one window shown plain at once after %.1f ms: ratio %.2f; the fade's first visible step "
                 "alone costs the one-window program %.1f ms\n",
                 p, w / p, f - p);
+    std::printf("start: the wizard on a machine folder no program has used yet, making its registry, after %.1f ms: "
+                "ratio %.2f\n",
+                u, u / f);
     std::printf("memory: wizard %ld KiB resident at its first frame, one-window program %ld KiB\n", wizardRss, plainRss);
     std::printf("idle: %.4f s of CPU over 3 s with the welcome page shown and idle (goal ~0)\n", IdleWelcomePageCpu());
     std::printf("idle: %.4f s of CPU over 3 s with a message box shown and idle (goal ~0)\n", IdleBoxCpu());
