@@ -23,9 +23,11 @@ void PremultiplyAlpha(CImage& image, bool protectWhite) {
     if (image.IsNull() || image.GetBPP() != 32 || !image.HasAlphaChannel()) return;
     BYTE* top = static_cast<BYTE*>(image.GetBits());
     const int pitch = image.GetPitch();
-    for (int x = 0; x < image.GetWidth(); ++x) {
-        for (int y = 0; y < image.GetHeight(); ++y) {
-            BYTE* p = top + y * pitch + x * 4;
+    // Every pixel stands on its own, so the rows are walked in the order they lie in memory.
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        BYTE* row = top + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            BYTE* p = row + x * 4;
             const unsigned alpha = p[3];
             p[0] = static_cast<BYTE>(p[0] * alpha / 255);
             p[1] = static_cast<BYTE>(p[1] * alpha / 255);
