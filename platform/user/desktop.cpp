@@ -322,10 +322,12 @@ void PublishWindows() {
     }
     if (fd < 0) return;
     if (flock(fd, LOCK_EX) == 0) {
+        // Cut to length only when the table got shorter than what this process last wrote there.
+        bool longer = file == publishedFile && table.size() >= published.size();
         bool written = pwrite(fd, table.data(), table.size(), 0) == static_cast<ssize_t>(table.size()) &&
-                       ftruncate(fd, static_cast<off_t>(table.size())) == 0;
+                       (longer || ftruncate(fd, static_cast<off_t>(table.size())) == 0);
         publishedFile = written ? file : std::string();
-        published = table;
+        published = std::move(table);
         flock(fd, LOCK_UN);
     }
     close(fd);
