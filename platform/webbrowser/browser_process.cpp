@@ -1,6 +1,5 @@
 #include "browser_process.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
