@@ -140,10 +140,6 @@ FT_Face SharedFace(const std::string& file, int index) {
     return face;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the set-up thread has finished, for those who must not run beside it (tests).
 struct Preparation {
     std::mutex lock;
@@ -170,10 +166,13 @@ void PrepareFontsInBackground() {
             std::thread([&preparation] {
                 // The Chinese UI faces programs name most, and the face every font falls back to,
                 // are matched and opened here, off the thread that will draw with them.
+                // Only opening a face takes the font lock: matching has its own, and may read the
+                // font configuration, which the window's thread need not wait behind.
                 for (const char16_t* face : {u"微软雅黑", u"宋体", kFallbackFamily}) {
-                    std::lock_guard lock(FontMutex());
                     Match match;
-                    if (MatchFont(face, FW_NORMAL, false, match)) SharedFace(match.file, match.index);
+                    if (!MatchFont(face, FW_NORMAL, false, match)) continue;
+                    std::lock_guard lock(FontMutex());
+                    SharedFace(match.file, match.index);
                 }
                 std::lock_guard lock(preparation.lock);
                 preparation.running = false;

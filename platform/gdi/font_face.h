@@ -51,10 +51,11 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-// Sets fontconfig and FreeType up on a thread of their own (once per process) and opens the CJK
-// face every font falls back to, so that a program that has made its first font finds them ready
-// when it first measures or draws text. Reading the font configuration and the face's tables
-// takes milliseconds that the program's start-up can spend on other work.
+// On a thread of its own (once per process), finds the Chinese UI faces programs name most and
+// the CJK face every font falls back to (from the remembered matches, or from the font
+// configuration when they are not known) and opens them, so that a program that has made its
+// first font finds them ready when it first measures or draws text. Reading a face's tables, and
+// the configuration when it must, takes milliseconds the program's start-up can spend elsewhere.
 void PrepareFontsInBackground();
 
 // Returns once the set-up thread, when one was started, has done its work (tests that change
