@@ -202,3 +202,18 @@ TEST_F(WindowTest, AShrinkingWindowTableLeavesNothingOfItsLongerPast) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
 }
+
+TEST_F(WindowTest, AWindowTableWhoseFolderWasTakenAwayIsWrittenAgain) {
+    HWND w = CreateWindowExW(0, TEXT("Recorder"), TEXT("before"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
+    std::string folder = winhost::RunFolder() + "/desktop";
+    std::string table = folder + "/" + std::to_string(getpid()) + ".windows";
+    ASSERT_TRUE(std::filesystem::exists(table));
+    std::filesystem::remove_all(folder);
+    SetWindowTextW(w, TEXT("after"));
+    ASSERT_TRUE(std::filesystem::exists(table));
+    std::ifstream in(table);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("6166746572"), std::string::npos) << "the table names the window as it is now";  // "after"
+    DestroyWindow(w);
+}
