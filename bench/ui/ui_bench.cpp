@@ -4,10 +4,10 @@
 //   headless on a machine of its own that has started once before (its drive laid out and its
 //   registry made, as on any machine a player has), its frames read back from the screenshot file
 //   the layer writes after every change. For comparison the wizard also runs on a machine folder
-//   no program has used yet, where making the registry falls to it. The smallest program runs twice over: showing its window
-//   the way the wizard's pages must appear (layered, invisible until a fade-in timer's first
-//   steps; goal at most 1.5), and showing it plain at once (which no page may do: the fade's first
-//   visible step comes two timer periods after the show);
+//   no program has used yet, where making the registry falls to it. The smallest program runs
+//   twice over: showing its window the way the wizard's pages must appear (layered, invisible
+//   until a fade-in timer's first steps; goal at most 1.5), and showing it plain at once (which no
+//   page may do: the fade's first visible step comes two timer periods after the show);
 // - memory: the resident set of the wizard and the plain program at that frame;
 // - idle: the CPU time a shown welcome page and a shown message box use over three seconds with
 //   nothing to do (goal ~0), and for comparison what the progress page's animation uses.
